@@ -1,0 +1,123 @@
+// Loading and strict validation of Quelvarin.dat, and the tolerant reader of Quelvarin.fm.
+#include "app/assets.h"
+
+#include <cstdlib>
+#include <cstring>
+
+uint32_t mesh_generation = 1;
+uint8_t* radio_data[RADIO_TRACKS];
+uint32_t radio_length[RADIO_TRACKS];
+
+// Static destinations, each exactly its block's size.
+static uint8_t block0[6290076];
+static uint8_t block1[6291456];
+static uint8_t block2[2784800];
+static uint8_t block3[4194304];
+static uint8_t block4[3317760];
+static uint8_t block5[3317760];
+static uint8_t block6[6220800];
+static uint8_t block7[132160];
+alignas(16) static uint8_t mesh_area[MESH_AREA_SIZE];
+
+static uint8_t* const block_dest[8] = {block0, block1, block2, block3, block4, block5, block6, block7};
+
+static uint32_t read_u32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+bool unpack_assets(const uint8_t* data, int32_t length)
+{
+    if (length < 0)
+        return false;
+    uint32_t remain = (uint32_t)length;
+    for (int i = 0; i < 8; i++) {
+        if (ASSET_BLOCK_SIZES[i] > remain)
+            return false;
+        memcpy(block_dest[i], data, ASSET_BLOCK_SIZES[i]);
+        data += ASSET_BLOCK_SIZES[i];
+        remain -= ASSET_BLOCK_SIZES[i];
+    }
+    if (remain < 1 || remain > MESH_AREA_SIZE)
+        return false;
+    memcpy(mesh_area, data, remain);
+    // an empty tail shorter than the two counts cannot match any length below
+    if (remain < 8)
+        return false;
+    uint32_t vertices = read_u32(mesh_area);
+    uint32_t triangles = read_u32(mesh_area + 4);
+    if (vertices > MAX_MESH_VERTICES || triangles > MAX_MESH_TRIANGLES)
+        return false;
+    if (32u * vertices + 12u * triangles + 8u != remain)
+        return false;
+    for (uint32_t v = 0; v < vertices; v++)
+        if (read_u32(mesh_area + 8 + 32 * v + 24) > 10)
+            return false;
+    mesh_generation++;
+    return true;
+}
+
+bool load_assets()
+{
+    load_radio();
+    FILE* f = fopen("Quelvarin.dat", "rb");
+    if (!f)
+        return false;
+    bool ok = false;
+    long end = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    // compared unsigned so that an error result (-1) fails too
+    if ((unsigned long)end <= MAX_ASSET_FILE) {
+        rewind(f);
+        uint8_t* buffer = (uint8_t*)malloc(end > 0 ? (size_t)end : 1);
+        if (buffer && fread(buffer, 1, (size_t)end, f) == (size_t)end)
+            ok = unpack_assets(buffer, (int32_t)end);
+        free(buffer);
+    }
+    fclose(f);
+    return ok;
+}
+
+void read_radio_tracks(FILE* f)
+{
+    for (int i = 0; i < RADIO_TRACKS; i++) {
+        uint8_t head[4];
+        if (fread(head, 1, 4, f) != 4)
+            return;
+        uint32_t length = read_u32(head);
+        if (length < 1 || length > MAX_RADIO_TRACK)
+            return;
+        free(radio_data[i]); // a reload replaces an earlier buffer
+        radio_data[i] = (uint8_t*)malloc(length);
+        radio_length[i] = 0;
+        if (!radio_data[i])
+            return;
+        if (fread(radio_data[i], 1, length, f) != length)
+            return;
+        radio_length[i] = length;
+    }
+}
+
+void load_radio()
+{
+    FILE* f = fopen("Quelvarin.fm", "rb");
+    if (!f)
+        return;
+    read_radio_tracks(f);
+    fclose(f);
+}
+
+uint8_t* asset_block(uint32_t id)
+{
+    switch (id) {
+    case 1: return block1;
+    case 2: return block2;
+    case 3: return block3;
+    case 4: mesh_generation++; return mesh_area;
+    case 5: return block4;
+    case 6: return block5;
+    default: return block0;
+    }
+}
+
+uint8_t* title_images() { return block6; }
+uint8_t* font_glyphs() { return block7; }

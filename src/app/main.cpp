@@ -1,0 +1,195 @@
+// Program entry and the frame loop: the only code that talks to SDL.
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/assets.h"
+#include "audio/audio.h"
+#include "game/game.h"
+#include "game/input.h"
+#include "render/targets.h"
+#include "ui/ui.h"
+
+// One buffer for the audio block and for a screenshot's file name.
+static int16_t scratch[1536];
+
+// Moves to the executable's directory so the data files are found beside it.
+static bool enter_program_directory()
+{
+    char path[4096]; // 4095 characters and the terminator
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return true;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash)
+        return true;
+    *slash = 0;
+    return chdir(path) == 0;
+}
+
+// Checks that each radio track is long and not silent at its start; exits 8 otherwise.
+static void radio_self_check()
+{
+    for (int i = 0; i < 3; i++) {
+        radio_track = i;
+        float sum = 0.0f;
+        for (int k = 0; k < 24000; k++)
+            sum += fabsf(radio_sample());
+        if (sum < 100.0f || radio_length[i] < 1440000)
+            exit(8);
+        printf("Radio %d %u samples %.3f average\n", i, radio_length[i], (double)(sum * (1.0f / 24000.0f)));
+    }
+    radio_track = 0;
+}
+
+static void write_screenshot(int frame)
+{
+    char* name = (char*)scratch;
+    snprintf(name, 50, "native%d.ppm", frame);
+    FILE* f = fopen(name, "wb");
+    if (!f)
+        return;
+    fprintf(f, "P6\n%d %d\n255\n", render_width, render_height);
+    int count = render_width * render_height;
+    static uint8_t row[MAX_RENDER_WIDTH * 3];
+    for (int start = 0; start < count; start += render_width) {
+        for (int i = 0; i < render_width; i++) {
+            uint32_t p = frame_buffer[start + i];
+            row[i * 3 + 0] = (uint8_t)channel_r(p);
+            row[i * 3 + 1] = (uint8_t)channel_g(p);
+            row[i * 3 + 2] = (uint8_t)channel_b(p);
+        }
+        fwrite(row, 3, (size_t)render_width, f);
+    }
+    fclose(f);
+}
+
+int main(int argc, char** argv)
+{
+    if (!enter_program_directory())
+        return 1;
+    if (!load_assets()) {
+        puts("Keep Quelvarin.dat beside Quelvarin.");
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+        puts(SDL_GetError());
+        return 2;
+    }
+    SDL_Window* window = SDL_CreateWindow("Quelvarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) {
+        puts(SDL_GetError());
+        return 3;
+    }
+    SDL_RenderSetLogicalSize(renderer, 1280, 720);
+    uint32_t last_ticks = SDL_GetTicks();
+
+    SDL_AudioSpec want;
+    memset(&want, 0, sizeof(want));
+    want.freq = 24000;
+    want.format = AUDIO_S16LSB;
+    want.channels = 1;
+    want.samples = 768;
+    SDL_AudioDeviceID audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (audio)
+        SDL_PauseAudioDevice(audio, 0);
+
+    bool test_mode = false;
+    int test_frame = 0;
+    if (argc > 1 && strcmp(argv[1], "--test") == 0) {
+        radio_self_check();
+        test_mode = true;
+    }
+
+    bool fullscreen = false;
+    SDL_Texture* texture = nullptr;
+    int32_t texture_width = 0;
+    for (;;) {
+        bool running = true;
+        InputMask mask = 0;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                running = false;
+            } else if (event.type == SDL_KEYDOWN) {
+                if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
+                    fullscreen = !fullscreen;
+                    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                } else if (event.key.keysym.scancode == SDL_SCANCODE_SPACE) {
+                    mask |= BIT_SPACE; // a tap between two frames still counts
+                }
+            } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (game_state == STATE_RIDING)
+                    game_state = STATE_PAUSED;
+            }
+        }
+        uint32_t now = SDL_GetTicks();
+        mask |= sample_keyboard(SDL_GetKeyboardState(nullptr));
+        if (test_mode)
+            mask = test_script_mask(test_frame);
+        game_update(mask, (float)(uint32_t)(now - last_ticks) * 0.001f);
+
+        int32_t w = 1280, h = 720;
+        if (game_state != STATE_TITLE) {
+            if (quality == 0) {
+                w = 640;
+                h = 360;
+            } else if (quality == 1) {
+                w = 960;
+                h = 540;
+            }
+        }
+        render_frame(w, h);
+
+        if (audio && SDL_GetQueuedAudioSize(audio) <= 4799) {
+            audio_fill(scratch, 1536);
+            SDL_QueueAudio(audio, scratch, 3072);
+        }
+
+        if (render_width != texture_width) {
+            if (texture)
+                SDL_DestroyTexture(texture);
+            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, render_width,
+                                        render_height);
+            texture_width = render_width;
+        }
+        if (!texture || SDL_UpdateTexture(texture, nullptr, frame_buffer, texture_width * 4) != 0) {
+            puts(SDL_GetError());
+            return 4;
+        }
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer);
+
+        if (test_mode) {
+            printf("Frame %d stage %d help %d size %dx%d\n", test_frame, game_state, help_shown ? 1 : 0, render_width,
+                   render_height);
+            if (getenv("QUELV_TEST_SHOTS"))
+                write_screenshot(test_frame);
+            test_frame++;
+            if (test_frame == 5) {
+                fflush(stdout);
+                if (help_shown && game_state == STATE_PAUSED) {
+                    SDL_Quit();
+                    return 0;
+                }
+                return 7;
+            }
+        }
+
+        uint32_t later = SDL_GetTicks();
+        if (later - now < 16)
+            SDL_Delay(now + 16 - later);
+        if (!running) {
+            SDL_Quit();
+            return 0;
+        }
+        last_ticks = now;
+    }
+}
