@@ -10,3 +10,6 @@ inline constexpr int TREE_SHADOW_TILE_ROWS = TREE_SHADOW_ROWS / 16;
 extern uint8_t tree_shadow_map[TREE_SHADOW_ROWS * TREE_SHADOW_COLUMNS]; // row = 8z + 256, column = 4x + 128
 extern uint8_t tree_shadow_tiles[TREE_SHADOW_TILE_ROWS * TREE_SHADOW_TILE_COLUMNS]; // set where a tile holds shadow
 extern uint8_t tree_shadow_key; // park_sunset the map was built for; 0xFF = never built
+
+// In the park, rebuilds the map from the trees when park_sunset changed; else returns at once.
+void build_tree_shadow_map();
