@@ -3,10 +3,10 @@
 
 #include "render/targets.h"
 
-static void BM_FloorFrame(benchmark::State& state)
+static void BM_FloorFrame(benchmark::State& state, int32_t width, int32_t height)
 {
-    render_width = (int32_t)state.range(0);
-    render_height = (int32_t)state.range(1);
+    render_width = width;
+    render_height = height;
     for (auto _ : state) {
         int n = render_width * render_height;
         for (int i = 0; i < n; i++) {
@@ -17,8 +17,7 @@ static void BM_FloorFrame(benchmark::State& state)
         benchmark::DoNotOptimize(depth_buffer);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::to_string(render_width) + "x" + std::to_string(render_height));
 }
-BENCHMARK(BM_FloorFrame)->Name("BM_FloorFrame/1280x720")->Args({1280, 720});
+BENCHMARK_CAPTURE(BM_FloorFrame, 1280x720, 1280, 720);
 
 BENCHMARK_MAIN();

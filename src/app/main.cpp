@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
