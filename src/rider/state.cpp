@@ -5,9 +5,7 @@
 RiderState rider;
 RiderState marker_state;
 int32_t sim_event = 0;
-bool goofy = false;
-bool slow_approach = false;
-bool marker_valid = false;
+// goofy, slow_approach and marker_valid belong to the game flow (src/game)
 
 float nearest_jump_ahead(float x, float z)
 {
