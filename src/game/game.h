@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "game/input.h"
-
-struct RiderState;
+#include "rider/rider.h"
 
 enum GameState : int32_t {
     STATE_TITLE = 0,
@@ -16,11 +15,10 @@ enum GameState : int32_t {
 };
 
 // --- settings (state.cpp); nothing is saved, every start begins with these values ----
+// goofy (G) and slow_approach (B) live with the rider record.
 
 extern bool park_sunset;    // O: the park at sunset
-extern bool goofy;          // G on the title: right foot forward
 extern bool spin_backside;  // Tab: which spin the jump-practice hints coach
-extern bool slow_approach;  // B: 0.4 time on the jump line's in-run
 extern int32_t quality;     // V: 0 performance, 1 balanced, 2 high
 extern bool sound_on;       // N
 extern bool music_on;       // K
@@ -58,7 +56,7 @@ void show_toast(const char* text);
 
 // --- fixed-step clock and replay ring (clock.cpp) -----------------------------------
 
-inline constexpr float STEP = 1.0f / 120.0f;
+inline constexpr float STEP = SIM_DT; // 1/120 s
 inline constexpr int REPLAY_FRAMES = 600; // 10 s at one frame per two steps
 
 extern float sim_accum;    // frame time not yet simulated
@@ -72,8 +70,6 @@ int32_t sim_advance(InputMask mask, float dt);
 const RiderState* replay_frame(int32_t frames_back);
 
 // --- run set-up, marker and retry (run.cpp) -----------------------------------------
-
-extern bool marker_valid; // marker_state holds a usable start
 
 // From the marker when asked and set, else a fresh start at the top; empties the clock.
 void reset_run(bool from_marker);

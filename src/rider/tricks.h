@@ -23,7 +23,7 @@ void award(int32_t kind, int32_t points);
 // halfturns is the signed count of 180s, landing_error the misalignment with the nearest 180.
 int32_t landing_points(int32_t halfturns, float landing_error);
 // TrickKind of that landing: 3 for a spin, else 2, 1 or 0 by air time.
-int32_t landing_kind(int32_t halfturns, float landing_error);
+int32_t landing_kind(int32_t halfturns);
 // landing_points and landing_kind handed to award.
 void award_landing(int32_t halfturns, float landing_error);
 // Points of the rail being left, from rail_dist, slide_time and press_time.
