@@ -15,7 +15,7 @@ enum GameState : int32_t {
 };
 
 // --- settings (state.cpp); nothing is saved, every start begins with these values ----
-// goofy (G) and slow_approach (B) live with the rider record.
+// goofy (G), slow_approach (B) and marker_valid are declared with the rider record.
 
 extern bool park_sunset;    // O: the park at sunset
 extern bool spin_backside;  // Tab: which spin the jump-practice hints coach

@@ -9,6 +9,8 @@ static constexpr float PARK_START_SPEED = 22.27f; // the park starts straight in
 static constexpr float MOUNTAIN_START_SPEED = 5.8f;
 static constexpr int32_t START_CELL = 68 * GRID_COLUMNS + 192; // x 0, z 0
 
+bool marker_valid = false;
+
 void reset_run(bool from_marker)
 {
     if (from_marker && marker_valid) {

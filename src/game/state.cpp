@@ -6,7 +6,9 @@
 #include "world/course.h"
 
 bool park_sunset = false;
+bool goofy = false;
 bool spin_backside = true;
+bool slow_approach = false;
 int32_t quality = 1;
 bool sound_on = true;
 bool music_on = true;
