@@ -46,6 +46,8 @@ void generate_park();
 // Appends an object while the table has room; in the park trees and rocks are first moved
 // off the lift line and the rail lane. ground_y and hit_radius start at 0.
 void add_object(int32_t kind, int32_t tag, float x, float z, float height, float width);
+// Appends a rail; its heights are filled once the terrain stands.
+void add_rail(float z, float x, float length);
 // Appends a jump and, each while the object table has room, its two flags.
 void add_side_kicker(float z, float x, float lip_height, float half_width, float approach_length);
 // Paints one shadow stroke from the foot at (x, z) towards -x, -z into shadow_grid.
@@ -70,3 +72,29 @@ void finish_objects();           // ground heights, hit radii, shadows, sort by 
 void bake_shade_rows(int32_t first_row, int32_t end_row); // snow brightness of rows [first, end)
 // Rows written by a build of the current course: 2L + 616.
 int32_t course_rows();
+
+// --- the park's own parts of those steps ---------------------------------------------
+
+void place_park_features();      // nine table-tops, their flags and markers, two rails each
+// What a row of a park jump's zone shares across its cells.
+struct ParkJumpRow {
+    const Jump* jump;
+    float z;
+    float lz;     // z - jump.z
+    float target; // ground of the jump's surface in this row
+    float fade;   // in over the approach's first 6 m, out from 71 m to 83 m past the lip
+    float reach;  // half width plus the soft edge, before subtracting |x - jump.x|
+    float edge;   // width of the soft edge
+    float knuckle;
+    float landing_half_width;
+};
+ParkJumpRow park_jump_row(const Jump& p, float z);
+// Natural height with the jump blended in, at x in the row.
+float park_jump_cell(const ParkJumpRow& row, float x, float natural);
+// Marking paint code at x in the row, 0 for none.
+uint8_t park_jump_paint(const ParkJumpRow& row, float x);
+// x of a tree or rock after moving it off the lift line and the rail lane.
+float park_move_object(int32_t kind, float x, float width);
+// Keeps trees, rocks and the edge poles on the left clear of the lane.
+void park_clamp_object(SceneObject& object);
+void place_lift_towers();
