@@ -9,9 +9,14 @@
 
 // --- frame composition -------------------------------------------------------------
 
+struct RiderState;
+
 // Clamps the size, places the camera for mode (0, 1, 2), poses the rider shown
 // (replay_frame of frames_back) and runs every pass in order; returns frame_buffer.
 uint32_t* compose_scene(int32_t width, int32_t height, int32_t mode, int32_t frames_back);
+// The camera for the rider record p in mode 0, 1 or 2 at the render size W x H, before
+// the board-tip fit.
+void place_camera(const RiderState& p, int32_t mode, float W, float H);
 // Brightens the ellipse about (cx, cy) towards white by up to strength/256; no depth test.
 void glow_disc(float cx, float cy, float rx, float ry, float strength);
 // The falling snow of TIMBER PASS for run time t and the rider's x; keeps rng_state.
@@ -102,3 +107,4 @@ extern uint32_t tree_level2[TREE_VARIANTS * TREE_L2_WIDTH * TREE_L2_HEIGHT]; // 
 extern int16_t tree_row_first[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 extern int16_t tree_row_end[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 extern bool sprite_levels_ready;
+

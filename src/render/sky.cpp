@@ -1,4 +1,9 @@
-// The sky pass: the backdrop of the course, hazed once per row and lighting, above the terrain.
+// The sky pass: the course's backdrop above the terrain, panned with the projection centre,
+// squeezed exponentially above its top edge and hazed towards the horizon. Owns the haze cache.
+#include <cmath>
+
+#include "app/assets.h"
+#include "game/game.h"
 #include "render/render.h"
 
 uint32_t sky_rows[SKY_MAX_WIDTH * SKY_MAX_ROWS];
@@ -6,4 +11,97 @@ uint8_t sky_row_done[SKY_MAX_ROWS];
 int32_t sky_key = -1;
 int32_t sky_column[MAX_RENDER_WIDTH];
 
-void draw_sky() {}
+static constexpr uint32_t HAZE_A = 0xFFF1E4D6u; // R 214, G 228, B 241
+static constexpr uint32_t HAZE_B = 0xFFFBE8D6u; // R 214, G 232, B 251; also below the image
+static constexpr float SKY_DEPTH = 500.0f;      // farther than anything a later pass draws
+
+static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+struct Backdrop {
+    const uint32_t* pixels;
+    int32_t width, height;
+    bool mode_a; // smooth haze band above the middle, else haze only near the bottom
+    float lift;  // mode A: haze added everywhere
+};
+
+static Backdrop current_backdrop()
+{
+    if (course_index == 1)
+        return {(const uint32_t*)asset_block(5), 1440, 576, false, 0.0f};
+    if (course_index == 2 && park_sunset)
+        return {(const uint32_t*)asset_block(6), 1440, 576, false, 0.0f};
+    return {(const uint32_t*)asset_block(0), 1983, 793, true, course_index == 2 ? 39.0f : 18.0f};
+}
+
+static void haze_row(const Backdrop& b, int r)
+{
+    float t = ((float)r + 0.5f) / (float)b.height;
+    uint32_t a;
+    if (b.mode_a) {
+        float u = clamp01(1.8181818f * (t - 0.16f));
+        a = (uint32_t)limit(100.0f * u * u * (3.0f - 2.0f * u) + b.lift, 0.0f, 154.0f);
+    } else {
+        a = (uint32_t)limit(320.0f * (t - 0.75f), 0.0f, 152.0f);
+    }
+    uint32_t haze = b.mode_a ? HAZE_A : HAZE_B;
+    const uint32_t* src = b.pixels + r * b.width;
+    uint32_t* dst = sky_rows + r * b.width;
+    for (int x = 0; x < b.width; x++)
+        dst[x] = blend_rgb(src[x], haze, a);
+    sky_row_done[r] = 1;
+}
+
+void draw_sky()
+{
+    int32_t key = course_index == 2 ? 2 + (park_sunset ? 1 : 0) : course_index;
+    if (key != sky_key) {
+        for (int r = 0; r < SKY_MAX_ROWS; r++)
+            sky_row_done[r] = 0;
+        sky_key = key;
+    }
+    const Backdrop b = current_backdrop();
+    const int32_t W = render_width, H = render_height;
+    const float wi = (float)b.width, hi = (float)b.height;
+    const bool park_day = course_index == 2 && !park_sunset;
+
+    // the image spans s pixels and pans by 5.3 % of the centre's offset from the middle
+    float s = 1.6f * (float)H > 1.06f * (float)W ? 1.6f * (float)H : 1.06f * (float)W;
+    float vs = 0.4f * s;
+    float off = wi / 2.0f + (0.5f * (float)W - camera.centre_x) * 0.053f * wi / (float)W;
+    if (park_day) {
+        s *= 1.22f;
+        off += 120.963005f;
+        vs *= 1.08f;
+    }
+    off -= 0.5f * (float)W * wi / s;
+    for (int x = 0; x < W; x++)
+        sky_column[x] = (int32_t)limit(((float)x + 0.5f) * wi / s + off, 0.0f, wi - 1.0f);
+
+    bool flat = false;
+    for (int y = 0; y < terrain_top_max; y++) {
+        float v = ((float)y - camera.centre_y) * 0.76f / vs;
+        // above -0.233 the image maps linearly; beyond, its top rows are squeezed so the sky
+        // never runs out (equal value and slope where the pieces meet)
+        float vv = v < -0.233f ? 0.12f * std::exp(8.333334f * (v + 0.233f)) : v + 0.353f;
+        int r = (int)limit(hi * vv, 0.0f, hi - 1.0f);
+        if (!sky_row_done[r])
+            haze_row(b, r);
+        const uint32_t* row = sky_rows + r * b.width;
+        uint32_t* fb = frame_buffer + y * W;
+        float* db = depth_buffer + y * W;
+        if (y < terrain_top_min && !flat) {
+            for (int x = 0; x < W; x++) {
+                fb[x] = row[sky_column[x]];
+                db[x] = SKY_DEPTH;
+            }
+            continue;
+        }
+        for (int x = 0; x < W; x++)
+            if (y < column_top[x]) {
+                fb[x] = flat ? HAZE_B : row[sky_column[x]];
+                db[x] = SKY_DEPTH;
+            }
+        if (vv > 1.01f && (float)y > 0.68f * (float)H)
+            flat = true;
+    }
+}

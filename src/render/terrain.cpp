@@ -1,4 +1,7 @@
-// The terrain pass: column marching over the height field with palettes, textures and fog.
+// The terrain pass: marches the height field outwards in column groups through a table of
+// depth slices, fills each newly exposed span from the bottom up and records column_top.
+// Owns the palettes (rebuilt when the lighting changes) and the per-frame slice table.
+#include "game/game.h"
 #include "render/render.h"
 
 int32_t column_top[MAX_RENDER_WIDTH];
@@ -10,10 +13,289 @@ int32_t palette_key = -1;
 DepthSlice depth_slices[MAX_DEPTH_SLICES];
 int32_t depth_slice_count = 0;
 
+struct SnowLight {
+    uint8_t base[3];  // brightness 0
+    uint8_t range[3]; // added at brightness 255
+    uint32_t fog;     // 0xAABBGGRR
+};
+
+// Indexed by palette key: the two mountains, then the park by day and at sunset.
+static constexpr SnowLight SNOW_LIGHTS[4] = {
+    {{75, 110, 159}, {161, 132, 94}, 0xFFFAEBD9u},  // GHOST RIDGE
+    {{67, 94, 122}, {127, 117, 104}, 0xFFDBCAB5u},  // TIMBER PASS
+    {{91, 119, 153}, {151, 125, 96}, 0xFFFAEBD9u},  // park, daylight
+    {{91, 112, 152}, {153, 116, 77}, 0xFFDFD4E6u},  // park, sunset
+};
+static_assert(sizeof(SNOW_LIGHTS) / sizeof(SNOW_LIGHTS[0]) == 4);
+
+static constexpr uint32_t PAINT_BLUE = 0xFFBE8937u; // R 55, G 137, B 190
+static constexpr float TEXTURE_RANGE = 44.0f;     // textures, sparkle and paint detail end here
+
+static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+static int32_t terrain_light_key()
+{
+    return course_index == 2 ? 2 + (park_sunset ? 1 : 0) : course_index;
+}
+
+static void build_palettes(int32_t key)
+{
+    const SnowLight& l = SNOW_LIGHTS[key];
+    for (int s = 0; s < 256; s++) {
+        float base[3];
+        for (int c = 0; c < 3; c++)
+            base[c] = (float)l.base[c] + (float)l.range[c] * (float)s / 255.0f;
+        for (int k = 0; k < PALETTE_DETAIL; k++) {
+            // detail lifts red and green fully, blue by two thirds: texture reads as warm light
+            float o = (float)(k - PALETTE_NEUTRAL) * (0.62f + 0.0014509805f * (float)s);
+            uint32_t r = (uint32_t)limit(base[0] + o, 0.0f, 255.0f);
+            uint32_t g = (uint32_t)limit(base[1] + o, 0.0f, 255.0f);
+            uint32_t b = (uint32_t)limit(base[2] + 0.66f * o, 0.0f, 255.0f);
+            terrain_palette[s * PALETTE_DETAIL + k] = 0xFF000000u | b << 16 | g << 8 | r;
+        }
+    }
+    for (int f = 0; f < 256; f++)
+        for (int s = 0; s < 256; s++)
+            fogged_palette[f * 256 + s] = blend_rgb(terrain_palette[s * PALETTE_DETAIL + PALETTE_NEUTRAL], l.fog, (uint32_t)f);
+    palette_key = key;
+}
+
+static void build_depth_slices()
+{
+    depth_slice_count = 0;
+    float far = limit((float)course.length + 262.0f - camera.cam_z, -1e30f, 239.0f);
+    if (!(far > 1.04f))
+        return;
+    float k = course_index == 1 ? 0.008f : 0.0049f; // TIMBER PASS lies in thicker air
+    float d = 1.04f;
+    while (depth_slice_count < MAX_DEPTH_SLICES) {
+        float z = camera.cam_z + d;
+        if (!(z >= -34.0f && z < 2073.5f))
+            break;
+        DepthSlice& s = depth_slices[depth_slice_count++];
+        float row = 2.0f * z + 68.0f;
+        int ri = (int)row;
+        s.depth = d;
+        s.scale = camera.focal / d;
+        s.row_fraction = row - (float)ri;
+        s.column_step = 2.0f * d / camera.focal;
+        s.row_base = ri * GRID_COLUMNS;
+        s.fog = (int32_t)(256.0f * limit((d - 23.0f) * k, 0.0f, 0.95f));
+        // slices thin out with distance: 2.4 % of the depth, 0.238 m to 2.85 m apart
+        d = d + limit(0.024f * d, 0.238f, 2.85f);
+        if (!(d < far))
+            break;
+    }
+}
+
+// A grid cell and its bilinear weights.
+struct GroundCell {
+    int32_t cell;
+    float fx, fz;
+};
+
+template <typename T> static float bilinear(const T* grid, const GroundCell& g)
+{
+    const T* p = grid + g.cell;
+    float a = (float)p[0] + ((float)p[1] - (float)p[0]) * g.fx;
+    float b = (float)p[GRID_COLUMNS] + ((float)p[GRID_COLUMNS + 1] - (float)p[GRID_COLUMNS]) * g.fx;
+    return a + (b - a) * g.fz;
+}
+
+// The park's tree shadow under (x, z), 0 outside the map and in empty tiles.
+static float tree_shadow_at(float x, float z)
+{
+    if (!(x >= -32.0f && x < 31.75f && z >= -32.0f && z < 1407.875f))
+        return 0.0f;
+    float gr = 8.0f * z + 256.0f, hc = 4.0f * x + 128.0f;
+    int g = (int)gr, h = (int)hc;
+    if (!tree_shadow_tiles[(g >> 4) * TREE_SHADOW_TILE_COLUMNS + (h >> 4)])
+        return 0.0f;
+    float fg = gr - (float)g, fh = hc - (float)h;
+    const uint8_t* m = tree_shadow_map + g * TREE_SHADOW_COLUMNS + h;
+    float a = (float)m[0] + ((float)m[1] - (float)m[0]) * fh;
+    float b = (float)m[TREE_SHADOW_COLUMNS] + ((float)m[TREE_SHADOW_COLUMNS + 1] - (float)m[TREE_SHADOW_COLUMNS]) * fh;
+    return a + (b - a) * fg;
+}
+
+// The park's groomed snow, read from the level whose texels match the pixel's footprint.
+static float groomed_texel(float x, float z, float depth, float step)
+{
+    int ui = (int)(16.0f * z + 1024.0f), vi = (int)(64.0f * x + 8192.0f);
+    float fp = 64.0f * depth / camera.focal;
+    if (16.0f * step > fp)
+        fp = 16.0f * step;
+    float t0 = (float)groomed_texture[(ui & 1023) * 2048 + (vi & 2047)];
+    if (fp < 0.68f)
+        return t0;
+    float m1 = (float)groomed_mip1[((ui >> 1) & 511) * 512 + ((vi >> 2) & 511)];
+    if (fp < 2.1f)
+        return t0 + (m1 - t0) * ((fp - 0.68f) / 1.42f);
+    float m2 = (float)groomed_mip2[((ui >> 3) & 127) * 256 + ((vi >> 3) & 255)];
+    if (fp < 5.4f)
+        return m1 + (m2 - m1) * ((fp - 2.1f) / 3.3f);
+    return m2;
+}
+
+// What the colour rule needs of one column group and one slice pair.
+struct SpanShade {
+    float ray;         // world x per metre of depth along this group's ray
+    float step;        // depth per row between the two slices
+    uint32_t fog;      // fog weight of the nearer slice
+    bool painted;      // either slice carries paint
+    bool park;
+    uint32_t fog_colour;
+};
+
+// Colour of one terrain pixel at depth r with brightness s and paint p.
+static uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
+{
+    if (r >= TEXTURE_RANGE && !sh.painted)
+        return fogged_palette[sh.fog * 256 + (uint32_t)s];
+    float m = 0.0f;
+    int k = PALETTE_NEUTRAL;
+    if (r < TEXTURE_RANGE) {
+        float x = camera.cam_x + sh.ray * r, z = camera.cam_z + r;
+        float g = 0.0f;
+        if (r < 13.0f)
+            g = (float)snow_grain[((int)(111.0f * z) & 1023) * 1024 + ((int)(111.0f * x) & 1023)] *
+                limit(1.18f - 0.091f * r, 0.0f, 1.0f);
+        float t;
+        if (sh.park)
+            t = groomed_texel(x, z, r, sh.step);
+        else
+            t = (float)snow_texture[((int)(20.0f * z - 9.0f * x) & 1023) * 1024 + ((int)(9.0f * z + 21.0f * x) & 1023)];
+        m = (t + g) * limit(1.1f - 0.025f * r, 0.0f, 1.0f);
+        if (r < 7.0f && s >= 189) {
+            // a few bright crystals in the sunlit snow close to the eye
+            uint32_t n = (uint32_t)(int32_t)(270.0f * z) * 668265263u + (uint32_t)(int32_t)(270.0f * x) * 374761393u;
+            if (((n ^ (n >> 13)) & 511) <= 2)
+                m += 32.0f * limit(1.0f - 0.09f * r, 0.0f, 1.0f);
+        }
+        k = (int)limit(88.0f + m, 0.0f, 159.0f);
+    }
+    uint32_t c = terrain_palette[s * PALETTE_DETAIL + k];
+    if (sh.painted) {
+        float u = sh.park ? limit((p - 23.0f) * 1.48f, 0.0f, 242.0f) : p;
+        uint32_t w = (uint32_t)(limit(0.014f * m + 0.88f, 0.0f, 1.0f) * 0.95f * u);
+        c = blend_rgb(c, PAINT_BLUE, w);
+    }
+    if (sh.fog > 0)
+        c = blend_rgb(c, sh.fog_colour, sh.fog);
+    return c;
+}
+
+// Brightness and paint of a slice's ground, darkened in the park by the trees' shadows.
+static void slice_light(const GroundCell& cell, float ray, float depth, bool park, float& b, float& p)
+{
+    b = bilinear(shade_grid, cell);
+    p = bilinear(paint_grid, cell);
+    if (park)
+        b -= tree_shadow_at(camera.cam_x + ray * depth, camera.cam_z + depth);
+}
+
 void render_terrain()
 {
-    terrain_top_min = render_height;
+    int32_t key = terrain_light_key();
+    if (key != palette_key)
+        build_palettes(key);
+    if (!snow_textures_ready)
+        build_snow_textures();
+    build_tree_shadow_map();
+
+    const int32_t W = render_width, H = render_height;
     terrain_top_max = 0;
-    for (int i = 0; i < render_width; i++)
-        column_top[i] = render_height;
+    terrain_top_min = H;
+    build_depth_slices();
+    // pairs of columns, triples from 1480 up, each sampled at its middle
+    const int group = W <= 1479 ? 2 : 3;
+    const float offset = group == 2 ? 0.5f : 1.0f;
+    const bool park = course_index == 2;
+    const bool doubling = H > 359;
+    SpanShade sh;
+    sh.park = park;
+    sh.fog_colour = SNOW_LIGHTS[key].fog;
+    const int count = depth_slice_count;
+
+    for (int X = 0; X < W; X += group) {
+        const int n = W - X < group ? W - X : group;
+        const float a = (float)X + offset - camera.centre_x;
+        sh.ray = a / camera.focal;
+        int e = H;
+        float Dp = 1.0f, Yp = (float)H, Bp = 200.0f, Pp = 0.0f;
+        bool prev_hidden = false;
+        GroundCell prev_cell = {0, 0.0f, 0.0f};
+        for (int si = 0; si < count; si++) {
+            const DepthSlice& sl = depth_slices[si];
+            const float d = sl.depth;
+            float g = 2.0f * camera.cam_x + a * sl.column_step;
+            if (g < -192.0f || g >= 192.0f)
+                break;
+            float gc = 192.0f + g;
+            int gi = (int)gc;
+            GroundCell cell = {sl.row_base + gi, gc - (float)gi, sl.row_fraction};
+            float h = bilinear(height_grid, cell);
+            float Y = (camera.cam_y - h) * sl.scale + camera.centre_y;
+            if ((float)e <= Y + 0.5f) {
+                if (si == count - 1)
+                    break;
+                Dp = d;
+                Yp = Y;
+                prev_cell = cell;
+                prev_hidden = true;
+                continue;
+            }
+            if (prev_hidden) {
+                slice_light(prev_cell, sh.ray, Dp, park, Bp, Pp);
+                prev_hidden = false;
+            }
+            float B, P;
+            slice_light(cell, sh.ray, d, park, B, P);
+
+            const int e2 = (int)(Y + 0.5f > 0.0f ? Y + 0.5f : 0.0f);
+            const float span = Yp - Y > 0.001f ? Yp - Y : 0.001f;
+            sh.step = (d - Dp) / (Yp - Y);
+            sh.fog = (uint32_t)sl.fog;
+            sh.painted = P + Pp > 0.0f;
+            const bool twice = doubling && sh.step < 0.042f && P == 0.0f && Pp == 0.0f;
+            for (int j = e - 1; j >= e2;) {
+                float q = limit(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
+                float r = d + (Dp - d) * q;
+                int s = (int)limit(B + (Bp - B) * q, 0.0f, 255.0f);
+                float p = P + (Pp - P) * q;
+                uint32_t c = snow_colour(sh, r, s, p);
+                uint32_t* fb = frame_buffer + j * W + X;
+                float* db = depth_buffer + j * W + X;
+                for (int i = 0; i < n; i++) {
+                    fb[i] = c;
+                    db[i] = r;
+                }
+                if (twice && j - 1 >= e2) {
+                    float ru = r + sh.step < d ? r + sh.step : d;
+                    fb -= W;
+                    db -= W;
+                    for (int i = 0; i < n; i++) {
+                        fb[i] = c;
+                        db[i] = ru;
+                    }
+                    j -= 2;
+                } else {
+                    j -= 1;
+                }
+            }
+            e = e2;
+            Dp = d;
+            Yp = Y;
+            Bp = B;
+            Pp = P;
+            if (e == 0)
+                break;
+        }
+        for (int i = 0; i < n; i++)
+            column_top[X + i] = e;
+        if (e < terrain_top_min)
+            terrain_top_min = e;
+        if (e > terrain_top_max)
+            terrain_top_max = e;
+    }
 }
