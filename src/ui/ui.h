@@ -30,3 +30,17 @@ void render_frame(int32_t width, int32_t height);
 const char* int_to_text(int32_t value);
 // fill_rect in the panel colour with weight a.
 void panel_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a);
+
+// The passes of render_frame, in the order it draws them; each reads the game's globals.
+void draw_title();                 // title.cpp: image, name, button and key lines
+void draw_replay_bars();           // replay_bars.cpp: bars and the caption of the replay
+void draw_top_band();              // hud.cpp: course name, progress and score
+void draw_speed_box();             // hud.cpp
+bool draw_hint();                  // hints.cpp: true when the extra-pop hint took the label's place
+void draw_trick_lines(bool skip_label); // trick_lines.cpp: label, landing, set-up and spin lines
+void draw_run_panel();             // panels.cpp: paused or run complete
+void draw_toast();                 // panels.cpp
+void draw_controls_overlay();      // panels.cpp
+
+inline constexpr int HELP_LINE_COUNT = 14;
+extern const char* const help_lines[HELP_LINE_COUNT];
