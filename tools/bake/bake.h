@@ -5,8 +5,8 @@
 
 // Fills blocks 0 to 6 (backdrops, tree atlas, rock, snow noise, title images); blocks[i] has block i's size.
 void bake_images(uint8_t* const blocks[8]);
-// Fills block 7: 59 glyphs of 40 x 56 coverage bytes, space to Z.
-void bake_font(uint8_t* block7);
+// Fills block 7: 59 glyphs of 40 x 56 coverage bytes, space to Z; false when the font is missing.
+bool bake_font(uint8_t* block7);
 // Writes the mesh section into tail (room for MESH_AREA_SIZE bytes); returns its length.
 uint32_t bake_mesh(uint8_t* tail);
 // Appends the radio file: three tracks of unsigned 8-bit samples at 24,000 Hz, each behind its length.

@@ -1,11 +1,14 @@
-// Painted images: backdrops, tree atlas, rock, snow noise and title images.
-#include <cstring>
-
-#include "app/assets.h"
+// Painted images: backdrops, tree atlas, rock, snow noise and title images, in block order.
 #include "bake.h"
+#include "images.h"
 
 void bake_images(uint8_t* const blocks[8])
 {
-    for (int i = 0; i < 7; i++)
-        memset(blocks[i], 0x80, ASSET_BLOCK_SIZES[i]);
+    paint_ghost_ridge(blocks[0]);
+    paint_tree_atlas(blocks[1]);
+    paint_rock(blocks[2]);
+    paint_snow_noise(blocks[3]);
+    paint_timber_pass(blocks[4]);
+    paint_park_sunset(blocks[5]);
+    paint_titles(blocks[6]);
 }

@@ -1,0 +1,18 @@
+// The image painters of the baker, one per block; each fills its whole block.
+#pragma once
+#include <cstdint>
+
+void paint_ghost_ridge(uint8_t* block0); // 1983 x 793, GHOST RIDGE and the park by day
+void paint_tree_atlas(uint8_t* block1);  // 1536 x 1024, three conifers
+void paint_rock(uint8_t* block2);        // 1180 x 590, one snow-capped rock
+void paint_snow_noise(uint8_t* block3);  // 1024 x 1024, tiling grain around 222
+void paint_timber_pass(uint8_t* block4); // 1440 x 576, overcast and snowing
+void paint_park_sunset(uint8_t* block5); // 1440 x 576, the park at sunset
+void paint_titles(uint8_t* block6);      // three 960 x 540 posters
+
+struct Landscape;
+// The lighting and ranges of each mountain, shared by its backdrop and its title image;
+// the caller sets the canvas and camera fields.
+void ghost_ridge_scene(Landscape& land);
+void timber_pass_scene(Landscape& land);
+void park_sunset_scene(Landscape& land);

@@ -1,0 +1,204 @@
+// The panorama painter: each canvas column is a ray marched outwards over a noise terrain,
+// front to back, filling rows upwards; what stays above the last ridge is sky and cloud.
+#include "paint_landscape.h"
+
+static constexpr float EARTH_DIAMETER = 12742000.0f; // the far ranges sink by t^2 / (2 R)
+static constexpr float FAR_LIMIT = 90000.0f;
+
+// Peaks as cones around jittered cell points, each with its own height and spread; their
+// maximum gives pyramids with straight arêtes and V-shaped cols between them.
+static float peaks(float x, float z, uint32_t seed)
+{
+    float x0 = floorf_(x), z0 = floorf_(z);
+    int32_t ix = (int32_t)x0, iz = (int32_t)z0;
+    float best = 0.0f;
+    for (int j = -1; j <= 1; j++)
+        for (int i = -1; i <= 1; i++) {
+            int32_t cx = ix + i, cz = iz + j;
+            float px = (float)cx + 0.15f + 0.7f * hash01(cx, cz, seed) - x;
+            float pz = (float)cz + 0.15f + 0.7f * hash01(cx, cz, seed + 1u) - z;
+            float hgt = 0.45f + 0.55f * hash01(cx, cz, seed + 2u);
+            float spread = 0.75f + 0.55f * hash01(cx, cz, seed + 3u);
+            float d = psqrt(px * px + pz * pz) / spread;
+            float v = hgt * (1.0f - d);
+            best = v > best ? v : best;
+        }
+    return best;
+}
+
+float landscape_height(const Landscape& land, float x, float z, int octaves)
+{
+    // a slow warp bends the ranges so no crest runs straight across the view
+    float wx = x + 1400.0f * fbm(x * 0.00011f, z * 0.00011f, land.seed + 11u, 2);
+    float wz = z + 1400.0f * fbm(x * 0.00011f, z * 0.00011f, land.seed + 23u, 2);
+    float h = 0.0f;
+    for (int k = 0; k < land.range_count; k++) {
+        const Range& r = land.ranges[k];
+        float d = (wz - r.distance) / r.depth;
+        if (d > 2.6f || d < -2.6f)
+            continue;
+        float band = pexp(-d * d);
+        float cone = peaks(wx / r.scale, wz / r.scale, r.seed);
+        // gullies and ribs carved into the flanks, stronger low down
+        float s = ridged(wx / (0.45f * r.scale), wz / (0.45f * r.scale), r.seed + 7u, octaves);
+        float m = cone * cone * (1.5f - 0.5f * cone);
+        float carve = 0.62f + 0.38f * s - 0.1f * (1.0f - cone);
+        h += r.height * band * (0.1f + 0.9f * m * carve);
+    }
+    return h;
+}
+
+// Sky colour of a direction: gradient, the sun's glow, clouds and cirrus.
+static Rgb sky_colour(const Landscape& L, float azimuth, float elevation, float dx, float dz)
+{
+    float e = elevation < 0.0f ? 0.0f : elevation;
+    float g = ppow(sat(e / 1.1f), 0.55f);
+    Rgb c = mix(L.sky_horizon, L.zenith, g);
+    float da = azimuth - L.sun_azimuth, de = elevation - L.sun_elevation;
+    float ang = psqrt(da * da + de * de);
+    c = c + L.glow * (pexp(-ang / L.glow_width) + 0.35f * pexp(-ang / (4.0f * L.glow_width)));
+    if (L.cloud_cover <= 0.0f && L.cirrus <= 0.0f)
+        return c;
+    float dist = L.cloud_height / (e + 0.035f);
+    float cx = dist * dx, cz = dist * dz;
+    float far = sat(dist / 140000.0f);
+    if (L.cirrus > 0.0f) {
+        float s = fbm(cx / (L.cloud_scale * 5.0f), cz / (L.cloud_scale * 0.6f), L.seed + 71u, 5);
+        float w = smooth(0.05f, 0.55f, s) * L.cirrus * (1.0f - far);
+        c = mix(c, L.cloud_lit, w * 0.7f);
+    }
+    if (L.cloud_cover > 0.0f) {
+        float sx = cx / L.cloud_scale, sz = cz / L.cloud_scale;
+        float warp = fbm(sx * 0.5f, sz * 0.5f, L.seed + 91u, 3);
+        float n = fbm(sx + warp, sz - warp, L.seed + 93u, 6) * 0.5f + 0.5f;
+        float t = 1.0f - L.cloud_cover;
+        float a = smooth(t - 0.08f, t + 0.22f, n);
+        if (a > 0.0f) {
+            // denser toward the sun means this side lies in the cloud's own shadow
+            float n2 = fbm(sx + warp + 0.12f * L.sun[0], sz - warp + 0.12f * L.sun[2], L.seed + 93u, 6) * 0.5f + 0.5f;
+            float lit = sat(0.55f + (n - n2) * 5.0f - (a - 0.5f) * 0.4f);
+            Rgb cc = mix(L.cloud_shade, L.cloud_lit, lit);
+            cc = mix(cc, L.sky_horizon, far * 0.8f);
+            c = mix(c, cc, a * (1.0f - far * far));
+        }
+    }
+    return c;
+}
+
+// Fraction of sunlight reaching a terrain point: marches toward the sun for a blocking ridge.
+static float sunlight(const Landscape& L, float x, float z, float h)
+{
+    float lit = 1.0f;
+    float s = 40.0f;
+    float hx = L.sun[0], hy = L.sun[1], hz = L.sun[2];
+    float flat = psqrt(hx * hx + hz * hz) + 1e-6f;
+    for (int i = 0; i < 14; i++) {
+        float px = x + hx / flat * s, pz = z + hz / flat * s;
+        float ray = h + hy / flat * s;
+        float ground = landscape_height(L, px, pz, 5);
+        // soft edge: the closer the ray grazes, the darker
+        float m = (ray - ground) / (0.08f * s);
+        lit = lit < m ? lit : m;
+        if (lit <= 0.0f)
+            return 0.0f;
+        s *= 1.45f;
+    }
+    return sat(lit);
+}
+
+// Lit and hazed colour of the terrain at distance t along a ray.
+static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t)
+{
+    float e = 1.5f + t * 0.0012f;
+    int oct = t < 12000.0f ? 9 : 8;
+    float hx = landscape_height(L, x + e, z, oct);
+    float hz = landscape_height(L, x, z + e, oct);
+    float nx = -(hx - h) / e, nz = -(hz - h) / e;
+    float inv = 1.0f / psqrt(nx * nx + 1.0f + nz * nz);
+    nx *= inv;
+    float ny = inv;
+    nz *= inv;
+
+    float detail = fbm(x * 0.003f, z * 0.003f, L.seed + 41u, 4);
+    // couloirs run down the fall line, so stretch the noise along height
+    float streak = fbm(x * 0.012f, z * 0.012f + h * 0.004f, L.seed + 43u, 3);
+    // snow clings where the slope lets it; gullies and the high flanks hold more
+    float snow = smooth(L.snow_slope - 0.16f, L.snow_slope + 0.06f, ny + 0.16f * detail + 0.08f * streak);
+    float forest = 0.0f;
+    if (h < L.treeline + 500.0f) {
+        float edge = L.treeline + 380.0f * fbm(x * 0.0009f, z * 0.0009f, L.seed + 47u, 3);
+        forest = smooth(edge + 60.0f, edge - 120.0f, h) * smooth(0.55f, 0.8f, ny);
+        forest *= 0.55f + 0.45f * smooth(-0.3f, 0.3f, fbm(x * 0.004f, z * 0.004f, L.seed + 53u, 3));
+    }
+    Rgb snow_albedo = rgb(0.97f, 0.975f, 0.985f);
+    Rgb ground = mix(L.rock * (0.8f + 0.4f * streak), snow_albedo, snow);
+    ground = mix(ground, mix(L.forest, snow_albedo, 0.22f), forest);
+
+    float ndl = nx * L.sun[0] + ny * L.sun[1] + nz * L.sun[2];
+    ndl = ndl < 0.0f ? 0.0f : ndl;
+    if (ndl > 0.0f && L.shadows > 0.0f)
+        ndl *= 1.0f - L.shadows * (1.0f - sunlight(L, x, z, h + 2.0f));
+    Rgb light = L.sun_colour * ndl + L.sky_light * (0.55f + 0.45f * ny) + L.bounce * (0.5f - 0.5f * ny);
+    Rgb c = ground * light;
+
+    float fog = 1.0f - pexp(-t / L.haze_distance);
+    // a layer of mist fills the valleys up to about fog_top
+    float mist = smooth(L.mist_top + 250.0f, L.mist_top - 350.0f, h + 120.0f * detail);
+    fog += (1.0f - fog) * L.valley_haze * mist;
+    return mix(c, L.haze, sat(fog));
+}
+
+struct ColumnJob {
+    const Landscape* land;
+    Canvas* canvas;
+};
+
+static void paint_column(void* ctx, int column)
+{
+    const ColumnJob& job = *(const ColumnJob*)ctx;
+    const Landscape& L = *job.land;
+    Canvas& C = *job.canvas;
+    float theta = ((float)column + 0.5f - 0.5f * (float)L.width) / L.focal_x + L.yaw;
+    float dx = psin(theta), dz = pcos(theta);
+    float horizon = L.horizon * (float)L.height;
+
+    int top = L.height;    // first row filled so far
+    bool prev_visible = false;
+    Rgb prev = {0, 0, 0};
+    float prev_row = (float)L.height;
+    float t = L.near;
+    while (t < FAR_LIMIT && top > 0) {
+        float x = dx * t, z = dz * t;
+        int oct = t < 3000.0f ? 9 : (t < 20000.0f ? 8 : 7);
+        float h = landscape_height(L, x, z, oct);
+        float drop = t * t / EARTH_DIAMETER;
+        float row = horizon - (h - drop - L.eye) / t * L.focal_y;
+        if (row < (float)top) {
+            Rgb c = terrain_colour(L, x, z, h, t);
+            int r0 = row < 0.0f ? 0 : (int)row;
+            for (int r = r0; r < top; r++) {
+                // blend toward the previous sample across its span so steep faces show no bands
+                float q = prev_visible ? sat(((float)r + 0.5f - row) / (prev_row - row + 1e-3f)) : 0.0f;
+                C.set(column, r, mix(c, prev, q));
+            }
+            top = r0;
+            prev = c;
+            prev_row = row;
+            prev_visible = true;
+        } else
+            prev_visible = false;
+        t *= 1.0028f;
+        t += 0.6f;
+    }
+    for (int r = 0; r < top; r++) {
+        float elevation = (horizon - ((float)r + 0.5f)) / L.focal_y;
+        C.set(column, r, sky_colour(L, theta, elevation, dx, dz));
+    }
+}
+
+void paint_landscape(const Landscape& land, Canvas& canvas)
+{
+    canvas.init(land.width, land.height);
+    ColumnJob job{&land, &canvas};
+    parallel_rows(land.width, paint_column, &job);
+}

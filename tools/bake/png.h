@@ -1,0 +1,9 @@
+// A small PNG writer for looking at baked images: stored (uncompressed) deflate, no zlib needed.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Writes w x h pixels of 4 bytes (R, G, B, A) as an RGBA PNG, or as RGB when keep_alpha is false.
+bool write_png(const std::string& path, const uint8_t* rgba, int w, int h, bool keep_alpha);
+// Writes w x h single bytes as a grey PNG (a glyph sheet, one channel of a block).
+bool write_png_grey(const std::string& path, const uint8_t* grey, int w, int h, int stride);
