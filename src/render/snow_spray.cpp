@@ -1,0 +1,236 @@
+// Snow spray: particles born from recent ring frames; the first hundred may become shaded puffs
+// accumulated in a coarse cell buffer and composited once, the rest are small glows.
+#include <cmath>
+
+#include "game/game.h"
+#include "render/effects.h"
+#include "render/render.h"
+#include "rider/rider.h"
+
+SprayCell spray_cells[SPRAY_CELL_ROWS * SPRAY_CELL_COLUMNS];
+int32_t spray_cell_size = 3;
+int16_t spray_row_min[SPRAY_CELL_ROWS];
+int16_t spray_row_max[SPRAY_CELL_ROWS];
+
+static constexpr uint32_t PUFF_SUNSET = 0xFFEFF7FF; // R 255, G 247, B 239
+static constexpr uint32_t PUFF_DAY = 0xFFFFFDFA;    // R 250, G 253, B 255
+static constexpr uint32_t PUFF_SHADE = 0xFFCB9A78;  // R 120, G 154, B 203
+static constexpr int SPRAY_PARTICLES = 580;
+static constexpr int SPRAY_PUFFS = 100;  // particles that may become puffs
+static constexpr int SPRAY_TINTS = 54;   // of those, the ones drawn as tinted discs otherwise
+static constexpr int MAX_BIRTH_AGE = 24; // k stays below 21 frames; room to spare
+
+static int32_t cell_rows() { return (render_height + spray_cell_size - 1) / spray_cell_size; }
+static int32_t cell_columns() { return (render_width + spray_cell_size - 1) / spray_cell_size; }
+
+void spray_begin()
+{
+    spray_cell_size = render_width >= 930 ? 3 : 2;
+    for (int i = 0; i < SPRAY_CELL_ROWS; i++) {
+        spray_row_min[i] = SPRAY_CELL_COLUMNS;
+        spray_row_max[i] = -1;
+    }
+}
+
+void spray_splat(float x, float y, float r, float depth, float alpha, float skew)
+{
+    float cs = (float)spray_cell_size;
+    x /= cs;
+    y /= cs;
+    r /= cs;
+    uint32_t puff = course_index == 2 && park_sunset ? PUFF_SUNSET : PUFF_DAY;
+    int32_t rows = cell_rows(), columns = cell_columns();
+    int32_t i0 = (int32_t)fmaxf(y - r, 0.0f);
+    int32_t i1 = (int32_t)fminf((float)rows, y + 1.12f * r + 1.0f);
+    if (i1 > rows - 1)
+        i1 = rows - 1;
+    for (int32_t i = i0; i <= i1; i++) {
+        float c = ((float)i + 0.5f - y) / r;
+        float dd = c - 0.06f;
+        if (dd * dd >= 1.0f)
+            continue;
+        float e = 1.0f - dd * dd;
+        float half = 1.38f * r * sqrtf(e);
+        float cx = x + 0.42f * skew * r * dd; // the puff leans with skew
+        float shade_i = clamp01(0.21f + c);
+        uint32_t j_weight = (uint32_t)((3.0f - 2.0f * shade_i) * 164.0f * shade_i * shade_i);
+        uint32_t row_colour = blend_rgb(puff, PUFF_SHADE, j_weight); // darker toward the bottom
+        float m = (96.0f - 32.0f * dd) * alpha;
+        int32_t j0 = (int32_t)fmaxf(cx - half, 0.0f);
+        int32_t j1 = (int32_t)fminf(cx + half, (float)(columns - 1));
+        SprayCell* line = spray_cells + i * SPRAY_CELL_COLUMNS;
+        const float* depth_row = depth_buffer + i * spray_cell_size * render_width;
+        for (int32_t j = j0; j <= j1; j++) {
+            float u = ((float)j + 0.5f - cx) * 0.72464f / r;
+            int32_t pw = (int32_t)((e - u * u) * m);
+            if (pw <= 0 || depth > depth_row[j * spray_cell_size] + 0.07f)
+                continue;
+            SprayCell& cell = line[j];
+            cell.colour = blend_rgb(cell.colour, row_colour, (uint32_t)pw) & 0x00FFFFFFu;
+            cell.total += ((256u - cell.total) * (uint32_t)pw + 255u) >> 8;
+            if (j < spray_row_min[i])
+                spray_row_min[i] = (int16_t)j;
+            if (j > spray_row_max[i])
+                spray_row_max[i] = (int16_t)j;
+        }
+    }
+}
+
+void spray_resolve()
+{
+    int32_t rows = cell_rows();
+    int32_t cs = spray_cell_size;
+    for (int32_t i = 0; i < rows; i++) {
+        for (int32_t j = spray_row_min[i]; j <= spray_row_max[i]; j++) {
+            SprayCell& cell = spray_cells[i * SPRAY_CELL_COLUMNS + j];
+            if (cell.total == 0)
+                continue;
+            uint32_t keep = 256u - (cell.total > 256u ? 256u : cell.total);
+            for (int32_t y = i * cs; y < i * cs + cs && y < render_height; y++) {
+                uint32_t* line = frame_buffer + y * render_width;
+                for (int32_t x = j * cs; x < j * cs + cs && x < render_width; x++) {
+                    uint32_t px = line[x];
+                    uint32_t rb = ((px & 0xFF00FFu) * keep >> 8) & 0xFF00FFu;
+                    uint32_t g = ((px & 0xFF00u) * keep >> 8) & 0xFF00u;
+                    line[x] = ((rb | g) + cell.colour) | 0xFF000000u;
+                }
+            }
+            cell.colour = 0;
+            cell.total = 0;
+        }
+    }
+}
+
+void tint_disc(uint32_t colour, float cx, float cy, float rx, float ry, float strength)
+{
+    int32_t x0 = (int32_t)fmaxf(cx - rx, 0.0f), x1 = (int32_t)fminf(cx + rx + 1.0f, (float)render_width);
+    int32_t y0 = (int32_t)fmaxf(cy - ry, 0.0f), y1 = (int32_t)fminf(cy + ry + 1.0f, (float)render_height);
+    for (int32_t i = y0; i < y1; i++) {
+        float dy = ((float)i - cy) / ry;
+        uint32_t* line = frame_buffer + i * render_width;
+        for (int32_t j = x0; j < x1; j++) {
+            float dx = ((float)j - cx) / rx;
+            float v = 1.0f - dx * dx - dy * dy;
+            if (v > 0.0f)
+                line[j] = blend_rgb(line[j], colour, (uint32_t)(v * strength));
+        }
+    }
+}
+
+// What a ring frame contributes to every particle born from it.
+struct SprayBirth {
+    float w, density, side, fresh, bt, tw;
+    float sh, ch, sb, cb, gx, gz;
+};
+
+static SprayBirth spray_birth(const RiderState& q)
+{
+    SprayBirth b;
+    float s = clamp01(0.4f * q.speed);
+    float g = clamp01(0.054f * (q.speed + 2.0f));
+    b.w = clamp01(clamp01(q.crouch) * q.absorb_used * 0.46f + q.wipeout_timer +
+                  1.35f * q.land_shock * (1.0f - 0.38f * q.absorb_used));
+    float w2 = clamp01(0.057f * q.skid + 0.32f * q.land_squash + 0.66f * fabsf(q.lean) + b.w);
+    float w3 = clamp01(0.29f * q.carve_depth + 0.085f + 0.5f * b.w + 0.32f * q.powder + 0.64f * w2 + 0.12f * q.carve_load);
+    b.density = w3 * s * s * (3.0f - 2.0f * s) * g;
+    b.side = 0.42f * q.lean + sinf(q.butter_angle) + q.board_yaw + q.drift > 0.0f ? -1.0f : 1.0f;
+    b.fresh = (1.0f - smoothstep(6.25f * q.ground_time)) * b.w;
+    b.bt = (q.facing != 0) != goofy ? -q.butter : q.butter;
+    b.tw = 0.34f * sinf(q.butter_angle) * b.bt;
+    b.sh = sinf(q.heading);
+    b.ch = cosf(q.heading);
+    float big = q.butter_angle + q.board_yaw + q.drift + q.heading;
+    b.sb = sinf(big);
+    b.cb = cosf(big);
+    b.gx = terrain_height(q.pos_x + 0.5f, q.pos_z) - terrain_height(q.pos_x - 0.5f, q.pos_z);
+    b.gz = terrain_height(q.pos_x, q.pos_z + 0.5f) - terrain_height(q.pos_x, q.pos_z - 0.5f);
+    return b;
+}
+
+void draw_snow_spray(const RiderState& p, int32_t frames_back)
+{
+    int32_t b = frames_back == 0 ? replay_count - 1 : replay_count - frames_back;
+    if (b < 1 || p.air_time > 0.46f)
+        return;
+    spray_begin();
+    uint32_t saved = rng_state;
+    rng_state = 9157; // the same pattern every frame; it moves only with run_time and the ring
+    static SprayBirth births[MAX_BIRTH_AGE];
+    bool born[MAX_BIRTH_AGE] = {};
+    uint32_t tint = course_index == 2 && park_sunset ? 0xFFF0EFFFu : 0xFFFFF8E9u;
+    float right = (float)render_width, bottom = (float)render_height;
+
+    for (int i = 0; i < SPRAY_PARTICLES; i++) {
+        float u1 = rand01(), u2 = rand01(), u3 = rand01(), u4 = rand01(), u5 = rand01(), u6 = rand01();
+        if (i == SPRAY_PUFFS)
+            spray_resolve();
+        float life = 0.19f + 0.15f * u2;
+        float lf = u1 + p.run_time / life;
+        float f = lf - floorf(lf);
+        float t = life * f;
+        int32_t k = (int32_t)(60.0f * t + 0.5f);
+        int32_t n = b - k;
+        if (n < 0 || n < replay_count - REPLAY_FRAMES)
+            continue;
+        const RiderState& q = replay_ring[n % REPLAY_FRAMES];
+        if (q.air_time != 0.0f || q.rail_index >= 0 || q.speed < 0.18f)
+            continue;
+        if (k >= MAX_BIRTH_AGE)
+            continue;
+        if (!born[k]) {
+            births[k] = spray_birth(q);
+            born[k] = true;
+        }
+        const SprayBirth& s = births[k];
+        if (u5 > s.density + 0.12f) // sparse spray when slow or on hard snow
+            continue;
+        float sigma = s.side;
+        if (u3 < 0.1f || (s.w > 0.42f && u3 > 0.74f * clamp01(q.skid / 9.0f)))
+            sigma = u6 > 0.5f ? 1.0f : -1.0f;
+        float side = ((5.25f * s.density + 2.9f * s.fresh + 0.29f * q.skid + 0.13f) * (0.68f * u3 + 0.66f) * t + 0.118f) * sigma;
+        float fwd = (0.43f * s.w + 0.21f) * q.speed * t;
+        float a0 = 0.23f * u6 + 0.42f;
+        float a = (a0 + (0.61f - 1.22f * u6 - a0) * clamp01(q.carve_depth + s.w)) * (1.0f - fabsf(s.bt));
+        float c = (0.25f * u6 + 0.36f) * s.bt;
+        float e = (q.facing != 0) != goofy ? -1.0f : 1.0f;
+        float along = (a - c) + s.fresh * (-0.43f * q.foot_roll * e + 0.18f * (u6 - 0.5f) - (a - c));
+        float x = q.pos_x - s.tw * s.ch - along * s.sb + fwd * s.sh + side * s.cb;
+        float z = q.pos_z + s.tw * s.sh - along * s.cb + fwd * s.ch - side * s.sb;
+        float d = z - camera.cam_z;
+        if (d < 1.1f)
+            continue;
+        float h = u4 * (1.24f * q.powder + 0.6f + 4.45f * s.density + 1.18f * s.w) * t - 4.905f * t * t;
+        if (h < -0.05f)
+            continue;
+        float y = q.pos_y + h + (x - q.pos_x) * s.gx + (z - q.pos_z) * s.gz; // the launch plane follows the slope
+        float ground = terrain_height(x, z);
+        if (y < ground - 0.025f)
+            continue;
+        float sx = (x - camera.cam_x) * camera.focal / d + camera.centre_x;
+        float sy = (camera.cam_y - fmaxf(y, ground + 0.013f)) * camera.focal / d + camera.centre_y;
+        if (sx < 0.0f || sx >= right || sy < 0.0f || sy >= bottom)
+            continue;
+        if (depth_buffer[(int32_t)sy * render_width + (int32_t)sx] + 0.06f < d)
+            continue;
+        float m = camera.focal / d;
+        float strength = clamp01(1.0f - f * f) * (0.56f * s.density + 0.44f) * clamp01(2.1f * (d - 1.1f));
+        if (i < SPRAY_PUFFS) {
+            if (q.carve_depth > 0.19f || s.w > 0.15f || q.carve_load > 0.64f) {
+                float r = m * (0.65f * q.carve_depth + 0.37f * q.carve_load + 0.82f * s.w + 0.47f) *
+                          (0.216f * f + 0.036f + 0.082f * s.fresh);
+                float alpha = strength * (1.0f + 0.78f * s.fresh);
+                if (r >= 0.6f && alpha >= 0.012f)
+                    spray_splat(sx, sy, r, d, alpha, sigma);
+                continue;
+            }
+            if (i < SPRAY_TINTS) {
+                float rr = m * (0.65f + s.density) * (0.28f * f + 0.047f);
+                tint_disc(tint, sx, sy, 1.28f * rr, rr, 39.0f * strength);
+                continue;
+            }
+        }
+        float ry = fmaxf((0.008f * u6 * u6 + 0.003f) * m, 0.84f);
+        glow_disc(sx, sy, (1.0f + 0.94f * f) * ry, ry, 238.0f * strength);
+    }
+    rng_state = saved;
+}

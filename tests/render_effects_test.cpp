@@ -1,0 +1,135 @@
+// Board tracks and snow spray over a plain slope: what they draw, when they draw nothing, and
+// that the spray leaves the game's generator alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "game/game.h"
+#include "render/effects.h"
+#include "rider/rider.h"
+#include "world/world.h"
+
+namespace {
+
+class EffectsScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        course_index = 0;
+        for (int r = 0; r < GRID_ROWS; r++)
+            for (int c = 0; c < GRID_COLUMNS; c++) {
+                height_grid[r * GRID_COLUMNS + c] = -0.3f * ((float)r * 0.5f - 34.0f);
+                shade_grid[r * GRID_COLUMNS + c] = 220;
+            }
+        render_width = 960;
+        render_height = 540;
+        // a carve down the slope, recorded at 60 frames per second
+        replay_count = 200;
+        for (int i = 0; i < replay_count; i++) {
+            RiderState q{};
+            q.rail_index = -1;
+            q.pos_z = 60.0f + 0.2f * (float)i;
+            q.pos_x = 2.0f * sinf(0.05f * (float)i);
+            q.pos_y = terrain_height(q.pos_x, q.pos_z);
+            q.speed = 12.0f;
+            q.heading = 0.1f * cosf(0.05f * (float)i);
+            q.lean = 0.4f;
+            q.carve_depth = 0.5f;
+            q.carve_load = 0.7f;
+            q.powder = 0.3f;
+            q.run_time = (float)i / 60.0f;
+            q.ground_time = 1.0f;
+            replay_ring[i % REPLAY_FRAMES] = q;
+        }
+        shown = replay_ring[(replay_count - 1) % REPLAY_FRAMES];
+        camera = {shown.pos_x, shown.pos_z - 4.5f, shown.pos_y + 2.2f, 480.0f, 700.0f, 200.0f};
+        clear_frame();
+    }
+    static void clear_frame()
+    {
+        for (int i = 0; i < render_width * render_height; i++) {
+            frame_buffer[i] = 0xFFC0C0C0u;
+            depth_buffer[i] = 500.0f;
+        }
+    }
+    static int changed_pixels()
+    {
+        int n = 0;
+        for (int i = 0; i < render_width * render_height; i++)
+            n += frame_buffer[i] != 0xFFC0C0C0u;
+        return n;
+    }
+    static std::vector<uint32_t> frame() { return std::vector<uint32_t>(frame_buffer, frame_buffer + render_width * render_height); }
+    RiderState shown;
+};
+
+} // namespace
+
+TEST_F(EffectsScene, TracksFollowTheRingAndBreakInTheAir)
+{
+    draw_board_tracks(shown, 0);
+    int on_snow = changed_pixels();
+    EXPECT_GT(on_snow, 200);
+
+    clear_frame();
+    for (int i = 0; i < REPLAY_FRAMES; i++)
+        replay_ring[i].air_time = 0.5f;
+    draw_board_tracks(shown, 0);
+    EXPECT_EQ(changed_pixels(), 0);
+
+    // hidden under anything nearer than the track itself
+    clear_frame();
+    for (int i = 0; i < REPLAY_FRAMES; i++)
+        replay_ring[i].air_time = 0.0f;
+    for (int i = 0; i < render_width * render_height; i++)
+        depth_buffer[i] = 0.5f;
+    draw_board_tracks(shown, 0);
+    EXPECT_EQ(changed_pixels(), 0);
+}
+
+TEST_F(EffectsScene, TrackWidthFollowsTheBoardAngle)
+{
+    RiderState q{};
+    float along = track_extent(q).half_width;
+    q.board_yaw = 1.5707964f; // board across the direction of travel
+    float across = track_extent(q).half_width;
+    EXPECT_NEAR(along, 0.137f, 1e-6f);
+    EXPECT_NEAR(across, 0.59f, 1e-3f);
+    q.board_yaw = 0.0f;
+    q.lean = 1.0f; // on its edge
+    EXPECT_LT(track_extent(q).half_width, along);
+}
+
+TEST_F(EffectsScene, SprayIsRepeatableAndKeepsTheGenerator)
+{
+    rng_state = 12345;
+    draw_snow_spray(shown, 0);
+    EXPECT_EQ(rng_state, 12345u);
+    EXPECT_GT(changed_pixels(), 50);
+    std::vector<uint32_t> first = frame();
+    clear_frame();
+    draw_snow_spray(shown, 0);
+    EXPECT_EQ(frame(), first);
+    // the cell buffer was cleared by the resolve
+    for (int i = 0; i < SPRAY_CELL_ROWS * SPRAY_CELL_COLUMNS; i++)
+        ASSERT_EQ(spray_cells[i].total, 0u);
+
+    clear_frame();
+    RiderState high = shown;
+    high.air_time = 0.47f; // long in the air: no spray at all
+    draw_snow_spray(high, 0);
+    EXPECT_EQ(changed_pixels(), 0);
+    EXPECT_EQ(rng_state, 12345u);
+}
+
+TEST(SprayCells, SizeFollowsTheRenderWidth)
+{
+    struct Case { int width, size; } cases[] = {{640, 2}, {929, 2}, {930, 3}, {960, 3}, {1920, 3}};
+    for (const Case& c : cases) {
+        render_width = c.width;
+        spray_begin();
+        EXPECT_EQ(spray_cell_size, c.size) << c.width;
+    }
+}
