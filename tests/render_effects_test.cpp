@@ -44,7 +44,7 @@ protected:
             replay_ring[i % REPLAY_FRAMES] = q;
         }
         shown = replay_ring[(replay_count - 1) % REPLAY_FRAMES];
-        camera = {shown.pos_x, shown.pos_z - 4.5f, shown.pos_y + 2.2f, 480.0f, 700.0f, 200.0f};
+        camera = {shown.pos_x, shown.pos_z - 8.0f, shown.pos_y + 4.0f, 480.0f, 500.0f, 150.0f};
         clear_frame();
     }
     static void clear_frame()
