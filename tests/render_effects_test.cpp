@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "body/body.h"
 #include "game/game.h"
 #include "render/effects.h"
 #include "rider/rider.h"
@@ -132,4 +133,38 @@ TEST(SprayCells, SizeFollowsTheRenderWidth)
         spray_begin();
         EXPECT_EQ(spray_cell_size, c.size) << c.width;
     }
+}
+
+TEST_F(EffectsScene, HandDragNeedsADeepCarveOnSnow)
+{
+    struct Case { const char* what; float deep_carve; float shown_air; int32_t shown_rail; } cases[] = {
+        {"shallow carve", 0.64f, 0.0f, -1},
+        {"shown rider airborne", 0.9f, 0.3f, -1},
+        {"shown rider on a rail", -0.9f, 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < REPLAY_FRAMES; i++)
+            replay_ring[i].deep_carve = c.deep_carve;
+        RiderState s = shown;
+        s.air_time = c.shown_air;
+        s.rail_index = c.shown_rail;
+        clear_frame();
+        rng_state = 777;
+        draw_hand_drag_spray(s, 0);
+        EXPECT_EQ(changed_pixels(), 0) << c.what;
+        EXPECT_EQ(rng_state, 777u) << c.what;
+    }
+}
+
+TEST_F(EffectsScene, HandDragLeavesTheShownRiderPosed)
+{
+    for (int i = 0; i < REPLAY_FRAMES; i++)
+        replay_ring[i].deep_carve = 0.9f;
+    build_pose(shown);
+    BoneFrame before[BONE_COUNT];
+    memcpy(before, bone_frames, sizeof(before));
+    rng_state = 99;
+    draw_hand_drag_spray(shown, 0);
+    EXPECT_EQ(rng_state, 99u);
+    EXPECT_EQ(memcmp(before, bone_frames, sizeof(before)), 0);
 }

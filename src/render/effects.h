@@ -40,6 +40,9 @@ void draw_board_shadow(const RiderState& p);
 // Snow thrown up where the board was in recent ring frames; leaves rng_state as it found it.
 void draw_snow_spray(const RiderState& p, int32_t frames_back);
 
+// The inside hand's groove and spray in deep carves of the last 16 ring frames; re-poses the shown rider.
+void draw_hand_drag_spray(const RiderState& shown, int32_t frames_back);
+
 void spray_begin();
 // Accumulates one leaning puff centred at pixel (x, y) of pixel radius r.
 void spray_splat(float x, float y, float r, float depth, float alpha, float skew);
