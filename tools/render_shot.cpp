@@ -1,38 +1,20 @@
-// Writes one rendered frame to a PPM file, for looking at the renderer's passes.
-// Usage: render_shot OUT.ppm COURSE Z [X] [WIDTH HEIGHT] [SUNSET]. Run from the build directory.
-#include <cmath>
+// Writes one rendered scene to a PPM file, for looking at the renderer's passes.
+// Usage: render_shot OUT.ppm COURSE Z [X_OFFSET] [MODE] [SUNSET] [W H] [SPEED]
+// from the directory holding Quelvarin.dat. The rider stands at rest on the snow.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/assets.h"
 #include "game/game.h"
 #include "render/render.h"
+#include "rider/rider.h"
 #include "world/course.h"
-
-// A stand-in relief for courses whose builder leaves the grid flat.
-static void fill_relief()
-{
-    for (int r = 0; r < GRID_ROWS; r++) {
-        float z = (float)r * 0.5f - 34.0f;
-        float base = course_base_height(z), cx = course_centre_x(z);
-        for (int c = 0; c < GRID_COLUMNS; c++) {
-            float x = (float)c * 0.5f - 96.0f, dx = x - cx;
-            float wall = dx * dx * 0.012f + 0.7f * std::sin(0.13f * x + 0.05f * z) * std::sin(0.07f * z);
-            height_grid[r * GRID_COLUMNS + c] = base + wall;
-        }
-    }
-    for (int r = 0; r < GRID_ROWS; r++)
-        for (int c = 0; c < GRID_COLUMNS; c++) {
-            int i = r * GRID_COLUMNS + c;
-            float sx = c + 1 < GRID_COLUMNS ? height_grid[i + 1] - height_grid[i] : 0.0f;
-            shade_grid[i] = (uint8_t)(200.0f + 120.0f * sx < 14.0f ? 14.0f : (200.0f + 120.0f * sx > 255.0f ? 255.0f : 200.0f + 120.0f * sx));
-        }
-}
 
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        fprintf(stderr, "usage: render_shot OUT.ppm COURSE Z [X] [W H] [SUNSET]\n");
+        fprintf(stderr, "usage: render_shot OUT.ppm COURSE Z [X_OFFSET] [MODE] [SUNSET] [W H] [SPEED]\n");
         return 1;
     }
     if (!load_assets()) {
@@ -41,28 +23,20 @@ int main(int argc, char** argv)
     }
     int index = atoi(argv[2]);
     float z = (float)atof(argv[3]);
-    float x = argc > 4 ? (float)atof(argv[4]) : 0.0f;
-    int w = argc > 6 ? atoi(argv[5]) : 1280, h = argc > 6 ? atoi(argv[6]) : 720;
-    park_sunset = argc > 7 && atoi(argv[7]) != 0;
+    float dx = argc > 4 ? (float)atof(argv[4]) : 0.0f;
+    int mode = argc > 5 ? atoi(argv[5]) : 0;
+    park_sunset = argc > 6 && atoi(argv[6]) != 0;
+    int w = argc > 8 ? atoi(argv[7]) : 1280, h = argc > 8 ? atoi(argv[8]) : 720;
     generate_course(index);
-    bool flat = true;
-    for (int i = 0; i < GRID_CELLS && flat; i += 997)
-        flat = height_grid[i] == 0.0f;
-    if (flat)
-        fill_relief();
-    render_width = w;
-    render_height = h;
-    clamp_render_size();
-    float ground = terrain_height(x, z);
-    camera = {x, z - 2.6f, ground + 1.5f, 0.42f * render_width, 1.0f * render_height, 0.806f * render_height};
-    camera.centre_y = 0.806f * render_height - 1.5f * camera.focal / 2.6f;
-    render_terrain();
-    draw_sky();
-    for (int i = 0; i < object_count; i++)
-        draw_object(objects[i]);
-    if (course_index == 2)
-        draw_lift(0.0f);
-    draw_rails();
+    std::memset(&rider, 0, sizeof(rider));
+    rider.pos_x = course_centre_x(z) + dx;
+    rider.pos_z = z;
+    rider.pos_y = terrain_height(rider.pos_x, z);
+    rider.speed = argc > 9 ? (float)atof(argv[9]) : 5.8f;
+    rider.stance_blend = 1.0f;
+    rider.rail_index = -1;
+    rider.run_time = 10.0f;
+    compose_scene(w, h, mode, 0);
     FILE* f = fopen(argv[1], "wb");
     if (!f)
         return 3;

@@ -31,7 +31,39 @@ static_assert(sizeof(SNOW_LIGHTS) / sizeof(SNOW_LIGHTS[0]) == 4);
 static constexpr uint32_t PAINT_BLUE = 0xFFBE8937u; // R 55, G 137, B 190
 static constexpr float TEXTURE_RANGE = 44.0f;     // textures, sparkle and paint detail end here
 
-static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// max then min, which compile to single instructions
+static inline float limit(float v, float lo, float hi)
+{
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
+
+// Copies of the two near textures and the groomed snow in tiles of 8 x 8 texels: a column
+// of pixels walks the texture diagonally, and whole rows of 1024 texels would cost a cache
+// line per pixel. Same texels, same indexing; only the storage order differs.
+static int8_t grain_tiles[1024 * 1024];
+static int8_t texture_tiles[1024 * 1024];
+static int8_t groomed_tiles[1024 * 2048];
+static bool tiles_ready = false;
+
+// Storage index of texel (row, column) in a tiled texture of 2^log_columns columns.
+static inline uint32_t tiled(uint32_t row, uint32_t column, uint32_t log_columns)
+{
+    return (((row >> 3) << (log_columns - 3)) | (column >> 3)) << 6 | (row & 7) << 3 | (column & 7);
+}
+
+static void build_tiles()
+{
+    for (uint32_t r = 0; r < 1024; r++)
+        for (uint32_t c = 0; c < 2048; c++) {
+            if (c < 1024) {
+                grain_tiles[tiled(r, c, 10)] = snow_grain[r * 1024 + c];
+                texture_tiles[tiled(r, c, 10)] = snow_texture[r * 1024 + c];
+            }
+            groomed_tiles[tiled(r, c, 11)] = groomed_texture[r * 2048 + c];
+        }
+    tiles_ready = true;
+}
 
 static int32_t terrain_light_key()
 {
@@ -125,7 +157,7 @@ static float groomed_texel(float x, float z, float depth, float step)
     float fp = 64.0f * depth / camera.focal;
     if (16.0f * step > fp)
         fp = 16.0f * step;
-    float t0 = (float)groomed_texture[(ui & 1023) * 2048 + (vi & 2047)];
+    float t0 = (float)groomed_tiles[tiled((uint32_t)ui & 1023, (uint32_t)vi & 2047, 11)];
     if (fp < 0.68f)
         return t0;
     float m1 = (float)groomed_mip1[((ui >> 1) & 511) * 512 + ((vi >> 2) & 511)];
@@ -158,13 +190,14 @@ static uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
         float x = camera.cam_x + sh.ray * r, z = camera.cam_z + r;
         float g = 0.0f;
         if (r < 13.0f)
-            g = (float)snow_grain[((int)(111.0f * z) & 1023) * 1024 + ((int)(111.0f * x) & 1023)] *
+            g = (float)grain_tiles[tiled((uint32_t)(int)(111.0f * z) & 1023, (uint32_t)(int)(111.0f * x) & 1023, 10)] *
                 limit(1.18f - 0.091f * r, 0.0f, 1.0f);
         float t;
         if (sh.park)
             t = groomed_texel(x, z, r, sh.step);
         else
-            t = (float)snow_texture[((int)(20.0f * z - 9.0f * x) & 1023) * 1024 + ((int)(9.0f * z + 21.0f * x) & 1023)];
+            t = (float)texture_tiles[tiled((uint32_t)(int)(20.0f * z - 9.0f * x) & 1023,
+                                           (uint32_t)(int)(9.0f * z + 21.0f * x) & 1023, 10)];
         m = (t + g) * limit(1.1f - 0.025f * r, 0.0f, 1.0f);
         if (r < 7.0f && s >= 189) {
             // a few bright crystals in the sunlit snow close to the eye
@@ -201,6 +234,8 @@ void render_terrain()
         build_palettes(key);
     if (!snow_textures_ready)
         build_snow_textures();
+    if (!tiles_ready)
+        build_tiles();
     build_tree_shadow_map();
 
     const int32_t W = render_width, H = render_height;
