@@ -35,6 +35,10 @@ inline constexpr uint8_t PAINT_KNUCKLE = 142;
 inline constexpr uint8_t PAINT_LANDING_SIDE = 175;
 inline constexpr uint8_t PAINT_LANDING_DASH = 182;
 
+// Plain min and max for values that are never NaN (fminf and fmaxf are library calls).
+inline float smaller(float a, float b) { return a < b ? a : b; }
+inline float larger(float a, float b) { return a > b ? a : b; }
+
 // Nearest integer, halves away from zero.
 int32_t nearest_int(float v);
 
@@ -70,6 +74,13 @@ void carve_rails();              // rail heights, carving and paint
 void place_objects();            // trees, rocks, poles, banners, finish, lift towers
 void finish_objects();           // ground heights, hit radii, shadows, sort by z
 void bake_shade_rows(int32_t first_row, int32_t end_row); // snow brightness of rows [first, end)
+// Row steps may run on several threads: each row depends only on the tables and, for the
+// brightness, on finished heights, so the grids come out the same for any thread count.
+inline constexpr int32_t MAX_BUILD_THREADS = 8;
+extern int32_t course_build_threads; // threads a build uses for its row steps, 1..8
+using RowStep = void (*)(int32_t first_row, int32_t end_row);
+void run_rows(RowStep step, int32_t first_row, int32_t end_row);
+
 // Rows written by a build of the current course: 2L + 616.
 int32_t course_rows();
 

@@ -23,11 +23,11 @@ void generate_course(int32_t index)
     rng_state = 57u * (uint32_t)index + 23u;
 
     place_features();
-    build_terrain_rows(0, course_rows());
+    run_rows(build_terrain_rows, 0, course_rows());
     carve_rails();
     place_objects();
     finish_objects();
-    bake_shade_rows(1, course_rows() - 1);
+    run_rows(bake_shade_rows, 1, course_rows() - 1);
 }
 
 void generate_park()

@@ -154,7 +154,7 @@ void finish_objects()
         case OBJ_POLE:
         case OBJ_BANNER:
         case OBJ_JUMP_FLAG:
-            cast_shadow(o.x, o.z, o.height, fminf(o.width, 0.52f));
+            cast_shadow(o.x, o.z, o.height, smaller(o.width, 0.52f));
             break;
         case OBJ_LIFT_TOWER:
             o.hit_radius = 0.78f;

@@ -48,7 +48,7 @@ void carve_rails()
                     if (u >= -5.5f && fabsf(dx - 1.05f) < 0.25f)
                         paint_grid[v] = PAINT_RAIL_TAKEOFF;
                 } else {
-                    t = deck + (fminf(line + RAIL_CLEARANCE, h) - deck) * smoothstep(0.4f * u);
+                    t = deck + (smaller(line + RAIL_CLEARANCE, h) - deck) * smoothstep(0.4f * u);
                 }
                 height_grid[v] = h + (t - h) * end_fade * w;
                 if (u >= 0.0f && u < rail.length) {

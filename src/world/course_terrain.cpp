@@ -59,16 +59,16 @@ void build_terrain_rows(int32_t first_row, int32_t end_row)
 
         for (int32_t i = 0; i < GRID_COLUMNS; i++) {
             float x = (float)i / 2.0f - 96.0f;
-            float outside = fmaxf(fabsf(x - centre) - half_width, 0.0f);
+            float outside = larger(fabsf(x - centre) - half_width, 0.0f);
             float relief = 0.26f * sinf(0.15f * x - 0.062f * z) + 0.035f * sinf(0.09f * x + 0.4f * z)
                            + 0.046f * sinf(0.48f * x - 0.155f * z) + 0.105f * sinf(0.26f * x + 0.116f * z);
             // on the groomed course (outside = 0) the wall is exactly zero
             float wall = 0.0f;
             if (outside > 0.0f) {
                 float rise = 0.245f + 0.065f * sinf(0.104f * x + 0.056f * z) + 0.04f * cosf(0.12f * z - 0.041f * x);
-                float steep = fmaxf(fminf(1.38f - 0.0135f * outside, 1.0f), 0.39f);
+                float steep = larger(smaller(1.38f - 0.0135f * outside, 1.0f), 0.39f);
                 float rocks = 0.42f * sinf(0.93f * x + 0.27f * z) + 0.14f * sinf(1.35f * x - 0.62f * z);
-                wall = rise * (outside * outside) / (9.0f + outside) * steep + rocks * fminf(0.065f * outside, 1.0f);
+                wall = rise * (outside * outside) / (9.0f + outside) * steep + rocks * smaller(0.065f * outside, 1.0f);
             }
             float h = base + amplitude * relief + wall;
 

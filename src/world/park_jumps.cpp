@@ -63,13 +63,13 @@ float jump_profile(const Jump& p, float lz)
     float t = lz - r;
     float d = t - e;
     float vv = clamp01(t / e);
-    float roll = (e * (vv * vv * vv) * (1.0f - vv / 2.0f) + fmaxf(d, 0.0f)) * (f - h);
+    float roll = (e * (vv * vv * vv) * (1.0f - vv / 2.0f) + larger(d, 0.0f)) * (f - h);
     float u = clamp01(d / 16.0f);
-    float steepen = (16.0f * (u * u * u) * (1.0f - u / 2.0f) + fmaxf(d - 16.0f, 0.0f)) * (s - f);
+    float steepen = (16.0f * (u * u * u) * (1.0f - u / 2.0f) + larger(d - 16.0f, 0.0f)) * (s - f);
     float start = ((e + 8.0f + r) * (s - f) + (e / 2.0f + r) * (f - h) + 4.2f * h + a - 1.43f) / (s - g);
     float y = l / 2.0f + lz - start;
     float c = clamp01(y / l);
-    float run_out = ((1.0f - c / 2.0f) * (c * c) * (c * l) + fmaxf(y - l, 0.0f)) * (s - g);
+    float run_out = ((1.0f - c / 2.0f) * (c * c) * (c * l) + larger(y - l, 0.0f)) * (s - g);
     float bump = 0.0f;
     if (p.z >= 420.0f) {
         float fade = 1.0f - smoothstep((t - 18.0f) / 21.0f);

@@ -25,9 +25,9 @@ void park_clamp_object(SceneObject& o)
     if (o.x >= -11.0f)
         return;
     if (o.kind == OBJ_TREE)
-        o.x = fminf(o.x, -22.4f - 0.18f * o.width);
+        o.x = smaller(o.x, -22.4f - 0.18f * o.width);
     else if (o.kind == OBJ_ROCK)
-        o.x = fminf(o.x, -22.5f - 0.38f * o.width);
+        o.x = smaller(o.x, -22.5f - 0.38f * o.width);
     else if (o.kind == OBJ_POLE && o.height == 1.56f) // the edge poles, not the landing markers
         o.x = -21.45f;
 }
