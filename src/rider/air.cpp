@@ -458,6 +458,22 @@ void air_controls(const StepInput& in, float dt)
     r.total_air += dt;
 }
 
+// The board's yaw against the travel, folded onto the nearest 180, and the height of its
+// nose end above the snow when the centre touches. The board lands pitched with the
+// ground along its travel, so only a board turned across a side slope meets it with one
+// end first.
+static float nose_end_height(float& yaw)
+{
+    const RiderState& r = rider;
+    yaw = r.spin_angle + r.align + r.shifty + r.air_yaw + r.board_yaw;
+    yaw -= PI_F * round_away(yaw / PI_F);
+    float x = r.pos_x, z = r.pos_z;
+    float dhx = terrain_height(x + 0.5f, z) - terrain_height(x - 0.5f, z);
+    float dhz = terrain_height(x, z + 0.5f) - terrain_height(x, z - 0.5f);
+    float cross = dhx * std::cos(r.heading) - dhz * std::sin(r.heading);
+    return -FOOT_HALF_LENGTH * cross * std::sin(yaw);
+}
+
 float foot_check()
 {
     const RiderState& r = rider;
@@ -465,22 +481,11 @@ float foot_check()
         return 0.0f;
     if ((r.flips > 0 || r.air_flip) && r.flip_settle < 1.0f)
         return 0.0f; // a rotation still settling
-    float x = r.pos_x, z = r.pos_z;
-    float ground = terrain_height(x, z);
-    if (r.pos_y - ground > 0.28f)
+    if (r.pos_y - terrain_height(r.pos_x, r.pos_z) > 0.28f)
         return 0.0f;
-    // The board's yaw against the travel, folded onto the nearest 180.
-    float yaw = r.spin_angle + r.align + r.shifty + r.air_yaw + r.board_yaw;
-    yaw -= PI_F * round_away(yaw / PI_F);
-    float dhx = terrain_height(x + 0.5f, z) - terrain_height(x - 0.5f, z);
-    float dhz = terrain_height(x, z + 0.5f) - terrain_height(x, z - 0.5f);
-    float sh = std::sin(r.heading), ch = std::cos(r.heading);
-    // The board lands pitched with the ground along its travel; a board turned across a
-    // side slope meets it with one end first.
-    float cross = dhx * ch - dhz * sh;
-    float nose = -FOOT_HALF_LENGTH * cross * std::sin(yaw);
-    float tail = -nose;
-    return clampf(std::fmax(nose, tail) - 0.003f, 0.0f, 0.2f);
+    float yaw;
+    float nose = nose_end_height(yaw);
+    return clampf(std::fabs(nose) - 0.003f, 0.0f, 0.2f); // the tail sits at -nose
 }
 
 // One-footed touch-down: record which end met the snow.
@@ -489,16 +494,11 @@ static void record_foot(float c)
     RiderState& r = rider;
     if (c <= 0.0f)
         return;
-    float yaw = r.spin_angle + r.align + r.shifty + r.air_yaw + r.board_yaw;
-    yaw -= PI_F * round_away(yaw / PI_F);
-    float x = r.pos_x, z = r.pos_z;
-    float dhx = terrain_height(x + 0.5f, z) - terrain_height(x - 0.5f, z);
-    float dhz = terrain_height(x, z + 0.5f) - terrain_height(x, z - 0.5f);
-    float cross = dhx * std::cos(r.heading) - dhz * std::sin(r.heading);
-    float nose = -FOOT_HALF_LENGTH * cross * std::sin(yaw);
+    float yaw;
+    float nose = nose_end_height(yaw);
     r.foot_clearance = c;
     r.foot_tilt = yaw;
-    r.foot_roll = clamp_abs(8.0f * (nose - (-nose)), 1.0f);
+    r.foot_roll = clamp_abs(16.0f * nose, 1.0f); // 8 x (nose - tail)
 }
 
 void touch_down(float dt)
