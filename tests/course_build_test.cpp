@@ -280,3 +280,34 @@ TEST(CastShadow, FootDarknessAndGridEdges)
     cast_shadow(10.0f, 100.0f, -1.0f, 1.0f);  // negative reach: nothing
     EXPECT_EQ(shadow_grid[268 * GRID_COLUMNS + 212], 0);
 }
+
+TEST(CourseBuild, KickerLipsPaintedAcrossAndStripedAlongTheSides)
+{
+    for (int index = 0; index < 2; index++) {
+        generate_course(index);
+        int all_stripes = 0;
+        for (int n = 0; n < jump_count; n++) {
+            const Jump& j = jumps[n];
+            const uint8_t* lip = paint_grid + (int)(2.0f * j.z + 68.0f) * GRID_COLUMNS;
+            int painted = 0, beyond = 0;
+            for (int c = 0; c < GRID_COLUMNS; c++) {
+                float across = fabsf((float)c / 2.0f - 96.0f - j.x);
+                if (across < j.half_width)
+                    painted += lip[c] == PAINT_KICKER;
+                else
+                    beyond += lip[c] == PAINT_KICKER;
+            }
+            EXPECT_GE(painted, (int)(4.0f * j.half_width) - 1) << index << " jump " << n;
+            EXPECT_EQ(beyond, 0) << index << " jump " << n;
+            // the side stripes run up the ramp, 0.74 m inside its edges; at 0.48 m wide they
+            // fall between the cells of some jumps
+            const uint8_t* ramp = lip - 6 * GRID_COLUMNS;
+            int stripes = 0;
+            for (int c = 0; c < GRID_COLUMNS; c++)
+                stripes += ramp[c] == PAINT_KICKER;
+            EXPECT_LE(stripes, 4) << index << " jump " << n;
+            all_stripes += stripes;
+        }
+        EXPECT_GT(all_stripes, jump_count) << index;
+    }
+}
