@@ -17,18 +17,24 @@ static constexpr const char* REGIONS[MOUNTAIN_COUNT] = {
     "VALAIS, SWITZERLAND",      // CROWN PARK
 };
 
+// Per column of the frame: its source column and its darkening weight.
+static int32_t source_column[MAX_RENDER_WIDTH];
+static uint32_t column_weight[MAX_RENDER_WIDTH];
+
 // Nearest sampling of the title image; the left side is darkened by up to 118/256 so the
 // texts read, the right third is left as it is.
 static void draw_title_image(const uint32_t* image)
 {
     int32_t w = render_width, h = render_height;
+    for (int32_t x = 0; x < w; x++) {
+        source_column[x] = x * TITLE_WIDTH / w;
+        column_weight[x] = (uint32_t)(clamp01(1.3f - 2.0f * (float)x / (float)w) * 118.0f);
+    }
     for (int32_t y = 0; y < h; y++) {
         const uint32_t* src = image + (y * TITLE_HEIGHT / h) * TITLE_WIDTH;
         uint32_t* out = frame_buffer + y * w;
-        for (int32_t x = 0; x < w; x++) {
-            uint32_t a = (uint32_t)(clamp01(1.3f - 2.0f * (float)x / (float)w) * 118.0f);
-            out[x] = blend_rgb(src[x * TITLE_WIDTH / w], COLOUR_PANEL, a);
-        }
+        for (int32_t x = 0; x < w; x++)
+            out[x] = blend_rgb(src[source_column[x]], COLOUR_PANEL, column_weight[x]);
     }
 }
 
