@@ -132,6 +132,8 @@ float cork_tilt(const RiderState& r);
 Vec3 cork_axis(const RiderState& r);
 float cork_lean(const RiderState& r);
 Vec3 cork_turn_axis(const RiderState& r);
+// +1 when the rider's facing equals the goofy setting, -1 when riding switch.
+float stance_sign(const RiderState& r);
 // Board pitch in the air about the board's Z, already times the stance sign.
 float air_pitch_angle(const RiderState& r);
 
