@@ -26,7 +26,7 @@ constexpr float YAW_POKE = 1.34f;
 // --- board roll (edge) and pitch ---
 constexpr float ROLL_EDGE = 0.5f;       // share of the smoothed edge in the carve signal
 constexpr float ROLL_LEAN = 0.5f;       // share of the body lean
-constexpr float ROLL_BASE = 0.58f;      // radians of roll at full edge
+constexpr float ROLL_BASE = 0.5f;       // radians of roll at full edge
 constexpr float ROLL_DEPTH = 0.26f;     // extra roll of a loaded, deep carve
 constexpr float ROLL_DEEP = 0.2f;       // extra roll of a deep carve
 constexpr float ROLL_WIPE = 0.55f;      // the board lies on an edge after a fall
@@ -80,7 +80,7 @@ constexpr float BEND_ABSORB = 0.22f;
 constexpr float BEND_TUCK = 0.42f;
 constexpr float BEND_HEEL_SIT = 0.2f;    // heelside: chest over the knees
 constexpr float BEND_COUNTER_ROLL = -0.42f; // the chest stays more upright than the board
-constexpr float BEND_DEEP = 0.35f;       // deep carve: reach down to the snow
+constexpr float BEND_DEEP = 0.15f;       // deep carve: reach down to the snow
 constexpr float BEND_AIR_TUCK = 0.3f;
 constexpr float BEND_BRAKE = -0.1f;
 constexpr float TORSO_SIDE_PRESS = -0.22f; // lean over the pressed end
