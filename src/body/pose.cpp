@@ -83,6 +83,10 @@ constexpr float BEND_COUNTER_ROLL = -0.42f; // the chest stays more upright than
 constexpr float BEND_DEEP = 0.15f;       // deep carve: reach down to the snow
 constexpr float BEND_AIR_TUCK = 0.3f;
 constexpr float BEND_BRAKE = -0.1f;
+constexpr float BEND_GRAB_TOE = 0.4f;    // chest down toward a toe-edge grab before the reach loop
+constexpr float BEND_GRAB_HEEL = 0.12f;
+constexpr float SIDE_GRAB_TIP = 0.55f;   // lean toward the nose or tail being grabbed
+constexpr float GRAB_PELVIS_HEIGHT = 0.5f; // knees pulled up to bring the board to the hand
 constexpr float TORSO_SIDE_PRESS = -0.22f; // lean over the pressed end
 constexpr float TORSO_SIDE_BUTTER = -0.25f;
 constexpr float TORSO_SIDE_RAIL = 0.3f;
@@ -113,7 +117,7 @@ constexpr float KNEE_POLE_HEEL = 0.48f;
 constexpr float KNEE_CLEARANCE = 0.119f;
 
 // --- arms ---
-constexpr float ARM_REACH = 0.685f;      // hand targets stay inside 0.324 + 0.37
+constexpr float ARM_REACH = 0.69f;       // hand targets stay inside 0.324 + 0.37
 constexpr float HANG_OUT = 0.12f, HANG_DOWN = -0.56f, HANG_FWD = 0.16f;
 constexpr float CARVE_ARM_OUT = 0.2f, CARVE_ARM_DOWN = -0.42f, CARVE_ARM_FWD = 0.3f;
 constexpr float AIR_ARM_OUT = 0.34f, AIR_ARM_DOWN = -0.34f, AIR_ARM_FWD = 0.22f;
@@ -410,6 +414,8 @@ void build_pose(const RiderState& r)
                DROP_BRAKE * r.brake + BOB_HEIGHT * r.bob;
     if (py < PELVIS_MIN_HEIGHT)
         py = PELVIS_MIN_HEIGHT;
+    Vec3 grab_target = grab_point(r);
+    py = lerp(py, GRAB_PELVIS_HEIGHT, c.R);
     float pz = SHIFT_CARVE_Z * c.carve + SHIFT_BRAKE_Z * r.brake;
     float lead = r.takeoff_right_lead ? -1.0f : 1.0f;
     Vec3 pelvis = {px * (1.0f - c.G) + (0.315f + 0.045f * c.t) * c.G * lead, py * (1.0f - c.G) + 0.465f * c.G,
@@ -448,7 +454,10 @@ void build_pose(const RiderState& r)
                      BEND_BRAKE * r.brake + BEND_DEEP * c.deep * signf(c.carve);
         if (c.wipe)
             bend += (WIPE_LIE_BEND * r.tumble_dir - bend) * c.Lw + WIPE_SIT_BEND * c.Sw * (1.0f - c.Lw);
+        bend += (grab_target.z > 0.0f ? BEND_GRAB_TOE : BEND_GRAB_HEEL) * c.R;
         float side = TORSO_SIDE_PRESS * r.press + TORSO_SIDE_BUTTER * r.butter + (c.rail ? TORSO_SIDE_RAIL * r.rail_lean : 0.0f);
+        // A positive side lean tips the chest toward the tail.
+        side -= SIDE_GRAB_TIP * c.R * signf(grab_target.x) * clamp01((std::fabs(grab_target.x) - 0.3f) * 3.0f);
         yaw_bend_side(axes, yaw, bend, side);
         float w = crash_c > land_l2 ? crash_c : land_l2;
         if (w > 0.0f) {
@@ -461,7 +470,6 @@ void build_pose(const RiderState& r)
     }
 
     // Bend toward the grabbed point until the arm can reach it.
-    Vec3 grab_target = grab_point(r);
     if (c.R > 0.001f) {
         for (int pass = 0; pass < 3; pass++) {
             Vec3 shoulder = pelvis + torso_local.y_axis * SHOULDER_HEIGHT + torso_local.x_axis * (SHOULDER_SPREAD * c.sigma);
@@ -597,6 +605,7 @@ void build_pose(const RiderState& r)
                                  : shoulder + tx * 0.56f + ty * (-0.21f - 0.81f * 0.21f * r.shifty) + tz * (0.19f - 0.1f * r.air_yaw);
             hand = lerp(hand, S, wsh);
         }
+        hand = within_reach(shoulder, hand); // a grab too far for the bent torso: reach toward it
         Vec3 elbow_pole = tz * ELBOW_BACK + tx * (ELBOW_OUT * side) + ty * ELBOW_DOWN;
         Vec3 elbow = solve_two_bone(shoulder, hand, elbow_pole, SOLVER_UPPER_ARM, SOLVER_FOREARM);
         int upper = limb_side == 0 ? BONE_UPPER_ARM_REAR : BONE_UPPER_ARM_FRONT;
