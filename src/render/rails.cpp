@@ -1,4 +1,219 @@
-// The rails: iced top, painted side face, front face and legs.
+// The rails: an iced top with scratches and joints, the painted side face towards the eye,
+// the front face and the legs down to the snow. Each face is solved per row or per column
+// for the depth at which it projects there.
+#include <cmath>
+
+#include "app/assets.h"
+#include "game/game.h"
 #include "render/render.h"
 
-void draw_rails() {}
+static constexpr float HALF_WIDTH = 0.207f; // the rail is 0.414 m wide
+static constexpr float DECK = 0.57f;        // top surface above the rail line
+static constexpr float FACE_DEPTH = 0.192f;
+static constexpr float NEAR = 0.51f;
+
+static constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | b << 16 | g << 8 | r; }
+
+static inline float limit(float v, float lo, float hi)
+{
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
+
+// Whether u lies within tolerance of a multiple of 3 m.
+static bool near_third_metre(float u, float tolerance)
+{
+    float k = std::round(u / 3.0f);
+    return std::fabs(u - 3.0f * k) <= tolerance;
+}
+
+struct RailView {
+    const Rail* rail;
+    float slope;     // rise of the rail line per metre of z
+    float a, b, n;   // start, end and near depth
+    uint32_t ice;    // top colour
+};
+
+// Height of the rail's top at view depth d.
+static float top_at(const RailView& v, float d)
+{
+    return v.rail->y_start + v.slope * (camera.cam_z + d - v.rail->z) + DECK;
+}
+
+static void draw_top(const RailView& v)
+{
+    const Rail& rl = *v.rail;
+    const int32_t W = render_width, H = render_height;
+    // eye height over the top line continued to the eye's z: row y sees depth A / (t + slope)
+    const float A = camera.cam_y - DECK - rl.y_start - v.slope * (camera.cam_z - rl.z);
+    if (!(A - v.slope * v.n > 0.0f))
+        return; // the eye is not above the top
+    float y_far = project_y(top_at(v, v.b), v.b), y_near = project_y(top_at(v, v.n), v.n);
+    int r0 = (int)limit(y_far < y_near ? y_far : y_near, 0.0f, (float)H);
+    int r1 = (int)limit((y_far > y_near ? y_far : y_near) + 1.0f, 0.0f, (float)H);
+    const uint8_t* noise = asset_block(3);
+    for (int y = r0; y < r1; y++) {
+        float t = ((float)y + 0.5f - camera.centre_y) / camera.focal;
+        if (!(t + v.slope > 0.0f))
+            continue;
+        float d = A / (t + v.slope);
+        if (!(d >= v.n && d <= v.b))
+            continue;
+        float z = camera.cam_z + d;
+        float centre = project_x(rl.x, d), hw = HALF_WIDTH * camera.focal / d;
+        int c0 = (int)limit(centre - hw - 0.5f, 0.0f, (float)W), c1 = (int)limit(centre + hw + 1.5f, 0.0f, (float)W);
+        bool joint = near_third_metre(z - rl.z, 0.009f);
+        int trow = (int)(30.0f * (z - rl.z)) & 1023;
+        uint32_t* fb = frame_buffer + y * W;
+        float* db = depth_buffer + y * W;
+        for (int x = c0; x < c1; x++) {
+            if (db[x] < d - 0.028f)
+                continue;
+            float dist = std::fabs((float)x + 0.5f - centre);
+            float cover = limit(hw + 0.5f - dist, 0.0f, 1.0f);
+            if (cover <= 0.0f)
+                continue;
+            float w = dist / hw;
+            uint32_t c;
+            if (w <= 0.89f) {
+                float T = (float)noise[(trow * 1024 + ((int)(235.0f * w) & 1023)) * 4];
+                float scratch = (float)(((int)(1001.0f * w) * 73) % 89) * 0.3483146f;
+                float m = limit((T - 220.0f) * 0.83f + 78.0f - (joint ? 55.0f : 0.0f) + scratch + 83.0f * w * w, 8.0f, 238.0f);
+                c = blend_rgb(rgb(35, 51, 70), v.ice, (uint32_t)m);
+            } else if (w <= 0.966f) {
+                c = v.ice;
+            } else {
+                c = rgb(71, 92, 115);
+            }
+            fb[x] = blend_rgb(fb[x], c, (uint32_t)(256.0f * cover));
+            db[x] = d;
+        }
+    }
+}
+
+static uint32_t side_colour(const RailView& v, float depth_below, float along)
+{
+    float q = 0.55f * depth_below + along;
+    uint32_t c;
+    if (depth_below < 0.012f)
+        c = v.ice;
+    else if (depth_below < 0.034f)
+        c = rgb(88, 109, 134);
+    else if (depth_below >= 0.049f && depth_below <= 0.145f) {
+        // the orange band with slanted cream stripes near the rail's start
+        c = rgb(217, 70, 23);
+        if (depth_below > 0.052f && depth_below < 0.144f && q < 1.6f && ((int)(6.0f * q) & 1))
+            c = rgb(251, 218, 168);
+    } else if (depth_below > 0.158f && depth_below < 0.174f)
+        c = rgb(61, 74, 87);
+    else
+        c = rgb(26, 39, 55);
+    if (near_third_metre(along - 0.45f, 0.018f) && std::fabs(depth_below - 0.096f) < 0.016f)
+        c = v.ice; // a bolt
+    return c;
+}
+
+static void draw_side(const RailView& v)
+{
+    const Rail& rl = *v.rail;
+    if (!(std::fabs(rl.x - camera.cam_x) > HALF_WIDTH))
+        return; // seen from straight above: no side face shows
+    const int32_t W = render_width, H = render_height;
+    const float face = rl.x < camera.cam_x ? rl.x + HALF_WIDTH : rl.x - HALF_WIDTH;
+    const float off = (face - camera.cam_x) * camera.focal;
+    float xn = project_x(face, v.n), xf = project_x(face, v.b);
+    int c0 = (int)limit(xn < xf ? xn : xf, 0.0f, (float)W), c1 = (int)limit((xn > xf ? xn : xf) + 1.0f, 0.0f, (float)W);
+    for (int x = c0; x < c1; x++) {
+        float t = (float)x + 0.5f - camera.centre_x;
+        if (t == 0.0f)
+            continue;
+        float d = off / t;
+        if (!(d >= v.n && d <= v.b))
+            continue;
+        float along = camera.cam_z + d - rl.z;
+        float top = project_y(top_at(v, d), d), px_per_m = camera.focal / d;
+        int y0 = (int)limit(top - 0.4f, 0.0f, (float)H);
+        int y1 = (int)limit(top + FACE_DEPTH * px_per_m + 0.5f, 0.0f, (float)H);
+        for (int y = y0; y < y1; y++) {
+            int i = y * W + x;
+            if (depth_buffer[i] < d - 0.005f)
+                continue;
+            float below = limit(((float)y + 0.5f - top) / px_per_m, 0.0f, FACE_DEPTH);
+            frame_buffer[i] = side_colour(v, below, along);
+            depth_buffer[i] = d;
+        }
+    }
+}
+
+// An opaque depth-tested rectangle [x0, x1) x [y0, y1) in screen pixels.
+static void fill_depth_rect(float x0, float x1, float y0, float y1, float d, uint32_t colour)
+{
+    int c0 = (int)limit(x0, 0.0f, (float)render_width), c1 = (int)limit(x1, 0.0f, (float)render_width);
+    int r0 = (int)limit(y0, 0.0f, (float)render_height), r1 = (int)limit(y1, 0.0f, (float)render_height);
+    for (int y = r0; y < r1; y++)
+        for (int x = c0; x < c1; x++) {
+            int i = y * render_width + x;
+            if (depth_buffer[i] >= d) {
+                frame_buffer[i] = colour;
+                depth_buffer[i] = d;
+            }
+        }
+}
+
+static void draw_front(const RailView& v)
+{
+    if (!(v.a > NEAR))
+        return;
+    const Rail& rl = *v.rail;
+    float xl = project_x(rl.x - HALF_WIDTH, v.a), xr = project_x(rl.x + HALF_WIDTH, v.a);
+    float top = project_y(rl.y_start + DECK, v.a), px = camera.focal / v.a;
+    fill_depth_rect(xl, xr, top, top + 0.02f * px, v.a, v.ice);
+    fill_depth_rect(xl, xr, top + 0.02f * px, top + 0.191f * px, v.a, rgb(40, 56, 72));
+}
+
+static void draw_legs(const RailView& v)
+{
+    const Rail& rl = *v.rail;
+    if (!(rl.length > 1.65f))
+        return;
+    for (float s = 1.65f; s < rl.length; s += 2.95f) {
+        float d = v.a + s;
+        if (d < 0.59f || d > 66.0f)
+            continue;
+        float px = camera.focal / d;
+        float w = (0.05f * std::fabs(rl.x - camera.cam_x) / d + 0.077f) * px;
+        float centre = project_x(rl.x, d);
+        float top = project_y(top_at(v, d) - 0.156f, d);
+        float ground = terrain_height(rl.x, rl.z + s);
+        float bottom = project_y(ground, d), foot = project_y(ground + 0.124f, d);
+        fill_depth_rect(centre - w, centre - 0.31f * w, top, foot, d, rgb(29, 40, 58));
+        fill_depth_rect(centre - 0.31f * w, centre + w, top, foot, d, rgb(53, 76, 96));
+        fill_depth_rect(centre - 1.86f * w, centre + 1.86f * w, foot, bottom, d, rgb(37, 49, 66));
+    }
+}
+
+void draw_rails()
+{
+    const uint32_t ice = course_index == 2 && park_sunset ? RAIL_ICE_SUNSET : RAIL_ICE;
+    for (int32_t i = 0; i < rail_count; i++) {
+        const Rail& rl = rails[i];
+        RailView v;
+        v.rail = &rl;
+        v.slope = rl.length > 0.0f ? (rl.y_end - rl.y_start) / rl.length : 0.0f;
+        v.a = rl.z - camera.cam_z;
+        v.b = v.a + rl.length;
+        v.ice = ice;
+        if (v.a > 139.0f || v.b < NEAR)
+            continue;
+        v.n = v.a > NEAR ? v.a : NEAR;
+        float x0 = project_x(rl.x - HALF_WIDTH, v.n), x1 = project_x(rl.x + HALF_WIDTH, v.n);
+        float x2 = project_x(rl.x - HALF_WIDTH, v.b), x3 = project_x(rl.x + HALF_WIDTH, v.b);
+        float lo = std::fmin(std::fmin(x0, x1), std::fmin(x2, x3)), hi = std::fmax(std::fmax(x0, x1), std::fmax(x2, x3));
+        if (hi < 0.0f || lo > (float)render_width)
+            continue;
+        draw_top(v);
+        draw_side(v);
+        draw_front(v);
+        draw_legs(v);
+    }
+}
