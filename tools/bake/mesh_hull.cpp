@@ -1,0 +1,89 @@
+// The shadow hull: thirteen coarse closed tubes sampled from the rider's own tubes (every few rings,
+// every few segments, and their poles), so the hull is always made of vertices the mesh really has.
+#include <cstdio>
+
+#include "mesh_build.h"
+
+// One hull part: a tube of the mesh sampled at `rings` rings (spread evenly over its rings but the
+// last `dropped` ones) and `segs` segments; the end pole may come from another tube (the forearm's
+// hull closes at the glove's tip).
+struct HullPart {
+    int tube;
+    int rings, segs;
+    int dropped;
+    int end_pole_tube;
+};
+
+static void add_hull_part(const MeshBuild& build, const HullPart& part, std::vector<uint32_t>& vertices,
+                          std::vector<uint32_t>& triangles)
+{
+    const TubePart& tube = build.tubes[(size_t)part.tube];
+    int last = tube.rings - 1 - part.dropped;
+    size_t first = vertices.size();
+    for (int i = 0; i < part.rings; i++) {
+        int k = (i * last * 2 + (part.rings - 1)) / (2 * (part.rings - 1)); // rounded
+        for (int j = 0; j < part.segs; j++) {
+            int s = (j * tube.segs * 2 + part.segs) / (2 * part.segs);
+            vertices.push_back(tube.first + (uint32_t)(k * tube.segs + s));
+        }
+    }
+    uint32_t ps = tube.pole_start, pe = build.tubes[(size_t)part.end_pole_tube].pole_end;
+    vertices.push_back(ps);
+    vertices.push_back(pe);
+
+    auto at = [&](int k, int j) { return vertices[first + (size_t)(k * part.segs + j % part.segs)]; };
+    size_t first_triangle = triangles.size();
+    auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+        triangles.push_back(a);
+        triangles.push_back(b);
+        triangles.push_back(c);
+    };
+    for (int j = 0; j < part.segs; j++)
+        tri(ps, at(0, j + 1), at(0, j));
+    for (int k = 0; k + 1 < part.rings; k++)
+        for (int j = 0; j < part.segs; j++) {
+            tri(at(k, j), at(k, j + 1), at(k + 1, j + 1));
+            tri(at(k, j), at(k + 1, j + 1), at(k + 1, j));
+        }
+    for (int j = 0; j < part.segs; j++)
+        tri(pe, at(part.rings - 1, j), at(part.rings - 1, j + 1));
+
+    // wind the hull as the mesh is wound (outward faces drawn), measured in the bone's own space
+    double volume = 0.0;
+    for (size_t t = first_triangle; t < triangles.size(); t += 3) {
+        Vec3 a = build.vertices[triangles[t]].position, b = build.vertices[triangles[t + 1]].position,
+             c = build.vertices[triangles[t + 2]].position;
+        volume -= dot(a, cross(b, c));
+    }
+    if (volume < 0.0)
+        for (size_t t = first_triangle; t < triangles.size(); t += 3) {
+            uint32_t swap = triangles[t + 1];
+            triangles[t + 1] = triangles[t + 2];
+            triangles[t + 2] = swap;
+        }
+}
+
+void build_shadow_hull(const MeshBuild& build, const RiderParts& parts, std::vector<uint32_t>& vertices,
+                       std::vector<uint32_t>& triangles)
+{
+    vertices.clear();
+    triangles.clear();
+    // 13 closed parts of r x s + 2 vertices each: 634 + 26 = 660 vertices, 2 x 660 - 4 x 13 = 1268 triangles
+    const HullPart hull[] = {
+        {parts.board, 8, 8, 0, parts.board},                        // board
+        {parts.boots[0], 4, 6, 0, parts.boots[0]},                  // rear boot
+        {parts.boots[1], 4, 6, 0, parts.boots[1]},                  // front boot
+        {parts.torso, 11, 12, 0, parts.torso},                      // torso
+        {parts.head, 7, 10, 0, parts.head},                         // head
+        {parts.thighs[0], 6, 8, 0, parts.thighs[0]},                // rear thigh
+        {parts.thighs[1], 6, 8, 0, parts.thighs[1]},                // front thigh
+        {parts.shins[0], 5, 8, 0, parts.shins[0]},                  // rear shin
+        {parts.shins[1], 5, 8, 0, parts.shins[1]},                  // front shin
+        {parts.upper_arms[0], 4, 8, 0, parts.upper_arms[0]},        // rear upper arm
+        {parts.upper_arms[1], 4, 8, 0, parts.upper_arms[1]},        // front upper arm
+        {parts.forearms[0], 5, 8, 2, parts.gloves[0]},              // rear forearm and hand
+        {parts.forearms[1], 5, 8, 2, parts.gloves[1]},              // front forearm and hand
+    };
+    for (const HullPart& part : hull)
+        add_hull_part(build, part, vertices, triangles);
+}
