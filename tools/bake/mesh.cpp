@@ -13,12 +13,6 @@ static void put_u32(uint8_t*& out, uint32_t v)
     out += 4;
 }
 
-static void put_f32(uint8_t*& out, float v)
-{
-    memcpy(out, &v, 4);
-    out += 4;
-}
-
 // Writes the table source the game should carry for this mesh, for a developer to copy in.
 static void write_hull_source(const char* path, const std::vector<uint32_t>& vertices,
                               const std::vector<uint32_t>& triangles)
@@ -58,7 +52,7 @@ uint32_t bake_mesh(uint8_t* tail)
     build_head(build, parts);
 
     uint32_t vertex_count = (uint32_t)build.vertices.size(), triangle_count = (uint32_t)build.triangles.size() / 3;
-    if (vertex_count != SHADOW_HULL_MESH_VERTICES || triangle_count > 32000) {
+    if (vertex_count != SHADOW_HULL_MESH_VERTICES || triangle_count > RIDER_MAX_TRIANGLES) {
         fprintf(stderr, "bake_mesh: %u vertices and %u triangles; the body shadow needs exactly %u vertices\n",
                 vertex_count, triangle_count, SHADOW_HULL_MESH_VERTICES);
         return 0;
@@ -71,21 +65,15 @@ uint32_t bake_mesh(uint8_t* tail)
                         "the fitting table is in shadow_hull.fresh.cpp\n");
         return 0;
     }
+    remove("shadow_hull.fresh.cpp"); // an older mismatch's table would only mislead
 
     uint8_t* out = tail;
     put_u32(out, vertex_count);
     put_u32(out, triangle_count);
-    for (const BakedVertex& v : build.vertices) {
-        put_f32(out, v.position.x);
-        put_f32(out, v.position.y);
-        put_f32(out, v.position.z);
-        put_f32(out, v.normal.x);
-        put_f32(out, v.normal.y);
-        put_f32(out, v.normal.z);
-        put_u32(out, v.bone);
-        put_u32(out, v.colour);
-    }
-    for (uint32_t index : build.triangles)
-        put_u32(out, index);
+    // the records are the file's own layout on a little-endian machine
+    memcpy(out, build.vertices.data(), sizeof(MeshVertex) * vertex_count);
+    out += sizeof(MeshVertex) * vertex_count;
+    memcpy(out, build.triangles.data(), sizeof(MeshTriangle) * triangle_count);
+    out += sizeof(MeshTriangle) * triangle_count;
     return (uint32_t)(out - tail);
 }

@@ -57,7 +57,7 @@ static void build_deck(MeshBuild& build, RiderParts& parts)
     const int rings = 66, segs = 24;
     // stations crowd toward the tips, where the outline turns fastest
     auto station = [](int k) {
-        float t = 2.0f * (float)(k + 1) / (float)(rings + 1) - 1.0f;
+        float t = 2.0f * (float)k / (float)(rings - 1) - 1.0f;
         return BOARD_HALF_LENGTH * (0.45f * t + 0.55f * sinf(t * PI * 0.5f));
     };
     auto shape = [&](int k, int j) -> TubePoint {
@@ -84,9 +84,9 @@ static void build_deck(MeshBuild& build, RiderParts& parts)
         }
         return {p, colour};
     };
-    float tip = BOARD_HALF_LENGTH + 0.004f;
-    parts.board = add_tube(build, 0, rings, segs, {{-tip, board_base(tip) + 0.003f, 0}, 0xB9BEC4},
-                           {{tip, board_base(tip) + 0.003f, 0}, 0xB9BEC4}, shape);
+    TubePoint tail = ring_pole(shape, segs, 0, 1, 0.3f), nose = ring_pole(shape, segs, rings - 1, rings - 2, 0.3f);
+    tail.colour = nose.colour = 0xB9BEC4;
+    parts.board = add_tube(build, BONE_BOARD, rings, segs, tail, nose, shape);
 }
 
 // A foot's frame on the board: the ankle above the binding, toes turned out by the stance angle.
@@ -137,7 +137,7 @@ static Vec3 boot_surface(float h, float t, float out)
     BootKey k = boot_section(h);
     float c, s;
     superellipse(t, 2.4f, c, s);
-    Vec3 n = normalised({c / k.half_width, 0.0f, s / k.half_length});
+    Vec3 n = normalise({c / k.half_width, 0.0f, s / k.half_length});
     return Vec3{k.half_width * c, BOOT_SOLE + h, k.centre + k.half_length * s} + n * out;
 }
 
@@ -153,7 +153,7 @@ static int build_boot(MeshBuild& build, const Foot& foot)
         uint32_t colour = h < 0.014f ? 0x1C1C1E : h > 0.27f ? 0x5A6470 : 0x363B42;
         return {foot.place(p.x, p.y, p.z), colour};
     };
-    return add_tube(build, 0, rings, segs, {foot.place(0, BOOT_SOLE - 0.002f, 0.05f), 0x1C1C1E},
+    return add_tube(build, BONE_BOARD, rings, segs, {foot.place(0, BOOT_SOLE - 0.002f, 0.05f), 0x1C1C1E},
                     {foot.place(0, BOOT_SOLE + top + 0.008f, -0.004f), 0x5A6470}, shape);
 }
 
@@ -170,7 +170,7 @@ static void build_baseplate(MeshBuild& build, const Foot& foot)
         return {p, 0x202226};
     };
     float mid = (bottom + top) * 0.5f;
-    add_tube(build, 0, rings, segs, {foot.place(0, mid, back - 0.006f), 0x202226},
+    add_tube(build, BONE_BOARD, rings, segs, {foot.place(0, mid, back - 0.006f), 0x202226},
              {foot.place(0, mid, front + 0.006f), 0x202226}, shape);
 }
 
@@ -190,9 +190,8 @@ static void build_highback(MeshBuild& build, const Foot& foot)
         uint32_t colour = h > 0.2f && outer ? 0xD9442B : 0x1F2024;
         return {foot.place(p.x, p.y, p.z), colour};
     };
-    Vec3 a = boot_surface(low, 1.5f * PI, 0.01f), b = boot_surface(high, 1.5f * PI, 0.01f);
-    add_tube(build, 0, rings, segs, {foot.place(a.x, a.y - 0.004f, a.z), 0x1F2024},
-             {foot.place(b.x, b.y + 0.006f, b.z + 0.03f), 0x1F2024}, shape);
+    add_tube(build, BONE_BOARD, rings, segs, ring_pole(shape, segs, 0, 1, 0.3f),
+             ring_pole(shape, segs, rings - 1, rings - 2, 0.3f), shape);
 }
 
 // A strap laid over the boot from one side of the baseplate to the other, peaking at `peak` above the sole.
@@ -208,18 +207,17 @@ static void build_strap(MeshBuild& build, const Foot& foot, float t0, float t1, 
     auto shape = [&](int k, int j) -> TubePoint {
         float u = (float)k / (float)(rings - 1);
         Vec3 p = path(u, 0.004f);
-        Vec3 tangent = normalised(path(fminf(u + 0.01f, 1.0f), 0.004f) - path(fmaxf(u - 0.01f, 0.0f), 0.004f));
-        Vec3 outward = normalised(path(u, 0.02f) - p);
-        Vec3 across = normalised(cross(outward, tangent));
+        Vec3 tangent = normalise(path(fminf(u + 0.01f, 1.0f), 0.004f) - path(fmaxf(u - 0.01f, 0.0f), 0.004f));
+        Vec3 outward = normalise(path(u, 0.02f) - p);
+        Vec3 across = normalise(cross(outward, tangent));
         float c, s;
         superellipse(2.0f * PI * (float)j / (float)segs, 4.0f, c, s);
         Vec3 q = p + outward * (0.005f + 0.005f * c) + across * (width * s);
         bool buckle = fabsf(u - 0.5f) < 0.09f;
         return {foot.place(q.x, q.y, q.z), buckle ? 0xC9CDD2 : colour};
     };
-    Vec3 a = path(0.0f, 0.0f), b = path(1.0f, 0.0f);
-    add_tube(build, 0, rings, segs, {foot.place(a.x, a.y - 0.006f, a.z), colour},
-             {foot.place(b.x, b.y - 0.006f, b.z), colour}, shape);
+    add_tube(build, BONE_BOARD, rings, segs, ring_pole(shape, segs, 0, 1, 0.5f),
+             ring_pole(shape, segs, rings - 1, rings - 2, 0.5f), shape);
 }
 
 void build_board(MeshBuild& build, RiderParts& parts)

@@ -10,6 +10,7 @@ static constexpr uint32_t TROUSERS = 0x2F4C6E;
 static constexpr uint32_t KNEE_PATCH = 0x243C58;
 static constexpr uint32_t GLOVE = 0x26282C;
 static constexpr uint32_t GLOVE_CUFF = 0x4A5663;
+static_assert((JACKET >> 16) > JACKET_MIN_RED && (JACKET & 0xFF) < JACKET_MAX_BLUE, "the jacket must shade as jacket");
 
 // Torso: spine along +y from the crotch; the chest faces +z. Shoulders at y = 0.406, x = +-0.2.
 static constexpr ProfileKey TORSO[] = {
@@ -112,19 +113,19 @@ template <int N> static int profile(MeshBuild& build, uint32_t bone, const Profi
 
 void build_body(MeshBuild& build, RiderParts& parts)
 {
-    parts.torso = profile(build, 1, TORSO, 36, 2.3f, -0.170f, 0.666f);
+    parts.torso = profile(build, BONE_TORSO, TORSO, 36, 2.3f, -0.170f, 0.666f);
     // a darker patch over the front of each knee
     auto knee = [](uint32_t colour, float y, float angle) {
         return y < -0.34f && y > -0.47f && sinf(angle) > 0.45f ? KNEE_PATCH : colour;
     };
     for (int i = 0; i < 2; i++) {
-        parts.thighs[i] = profile(build, 3 + (uint32_t)i, THIGH, 24, 2.0f, 0.104f, -0.506f, knee);
-        parts.shins[i] = profile(build, 5 + (uint32_t)i, SHIN, 22, 2.0f, 0.079f, -0.442f);
-        parts.upper_arms[i] = profile(build, 7 + (uint32_t)i, UPPER_ARM, 20, 2.0f, 0.089f, -0.401f);
-        parts.forearms[i] = profile(build, 9 + (uint32_t)i, FOREARM, 20, 2.0f, 0.079f, -0.311f);
-        parts.gloves[i] = profile(build, 9 + (uint32_t)i, GLOVE_KEYS, 18, 2.2f, -0.251f, -0.456f);
+        parts.thighs[i] = profile(build, BONE_THIGH_REAR + (uint32_t)i, THIGH, 24, 2.0f, 0.104f, -0.506f, knee);
+        parts.shins[i] = profile(build, BONE_SHIN_REAR + (uint32_t)i, SHIN, 22, 2.0f, 0.079f, -0.442f);
+        parts.upper_arms[i] = profile(build, BONE_UPPER_ARM_REAR + (uint32_t)i, UPPER_ARM, 20, 2.0f, 0.089f, -0.401f);
+        parts.forearms[i] = profile(build, BONE_FOREARM_REAR + (uint32_t)i, FOREARM, 20, 2.0f, 0.079f, -0.311f);
+        parts.gloves[i] = profile(build, BONE_FOREARM_REAR + (uint32_t)i, GLOVE_KEYS, 18, 2.2f, -0.251f, -0.456f);
         // the thumb lies along the front of the fist
-        add_capsule(build, 9 + (uint32_t)i, {0.0f, -0.322f, 0.022f}, {0.006f, -0.405f, 0.07f}, 0.02f, 0.016f, 9, 8,
+        add_capsule(build, BONE_FOREARM_REAR + (uint32_t)i, {0.0f, -0.322f, 0.022f}, {0.006f, -0.405f, 0.07f}, 0.02f, 0.016f, 9, 8,
                     GLOVE);
     }
 }

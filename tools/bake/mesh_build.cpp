@@ -4,12 +4,6 @@
 
 #include "mesh_build.h"
 
-Vec3 normalised(Vec3 v)
-{
-    float r = 1.0f / sqrtf(dot(v, v) + 1e-20f);
-    return v * r;
-}
-
 void superellipse(float t, float exponent, float& c, float& s)
 {
     float ct = cosf(t), st = sinf(t);
@@ -81,7 +75,7 @@ int add_tube(MeshBuild& build, uint32_t bone, int rings, int segs, TubePoint pol
             build.vertices[i[e]].normal = build.vertices[i[e]].normal + n;
     }
     for (uint32_t v = first; v <= pe; v++)
-        build.vertices[v].normal = normalised(build.vertices[v].normal);
+        build.vertices[v].normal = normalise(build.vertices[v].normal);
 
     build.tubes.push_back({first, rings, segs, ps, pe, bone});
     return (int)build.tubes.size() - 1;
@@ -126,9 +120,9 @@ int add_capsule(MeshBuild& build, uint32_t bone, Vec3 p0, Vec3 p1, float r0, flo
                 uint32_t colour)
 {
     Vec3 d = p1 - p0;
-    Vec3 axis = normalised(d);
+    Vec3 axis = normalise(d);
     Vec3 helper = fabsf(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
-    Vec3 u = normalised(cross(axis, helper)), v = cross(axis, u);
+    Vec3 u = normalise(cross(axis, helper)), v = cross(axis, u);
     auto shape = [&](int k, int j) -> TubePoint {
         float t = (float)(k + 1) / (float)(rings + 1);
         float r = (r0 + (r1 - r0) * t) * sqrtf(sinf(3.14159265f * t)); // rounded at both ends
@@ -136,4 +130,16 @@ int add_capsule(MeshBuild& build, uint32_t bone, Vec3 p0, Vec3 p1, float r0, flo
         return {p0 + d * t + u * (r * cosf(a)) + v * (r * sinf(a)), colour};
     };
     return add_tube(build, bone, rings, segs, {p0, colour}, {p1, colour}, shape);
+}
+
+TubePoint ring_pole(const TubeShape& shape, int segs, int ring, int inner_ring, float extend)
+{
+    Vec3 a = {0, 0, 0}, b = {0, 0, 0};
+    for (int j = 0; j < segs; j++) {
+        a = a + shape(ring, j).position;
+        b = b + shape(inner_ring, j).position;
+    }
+    a = a * (1.0f / (float)segs);
+    b = b * (1.0f / (float)segs);
+    return {a + (a - b) * extend, shape(ring, 0).colour};
 }

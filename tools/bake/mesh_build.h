@@ -5,22 +5,7 @@
 #include <functional>
 #include <vector>
 
-struct Vec3 {
-    float x, y, z;
-};
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec3 normalised(Vec3 v);
-
-struct BakedVertex {
-    Vec3 position;
-    Vec3 normal;
-    uint32_t bone;
-    uint32_t colour; // 0x00RRGGBB
-};
+#include "body/body.h"
 
 // One closed tube: rings x segs grid vertices from `first`, then the two end poles.
 struct TubePart {
@@ -31,7 +16,7 @@ struct TubePart {
 };
 
 struct MeshBuild {
-    std::vector<BakedVertex> vertices;
+    std::vector<MeshVertex> vertices;
     std::vector<uint32_t> triangles; // three indices each
     std::vector<TubePart> tubes;
 };
@@ -59,6 +44,10 @@ struct ProfileKey {
 };
 // Recolours one point of a profile tube (pattern by height and angle); may be empty.
 using ProfilePaint = std::function<uint32_t(uint32_t colour, float y, float angle)>;
+
+// A pole for a tube end: the centroid of `ring`, pushed away from `inner_ring` by `extend` times
+// their distance, coloured like the ring.
+TubePoint ring_pole(const TubeShape& shape, int segs, int ring, int inner_ring, float extend);
 
 // A tube along y through the keys (the last key's ring count is ignored: it closes the tube),
 // with poles at pole_y_start and pole_y_end on the centre line.

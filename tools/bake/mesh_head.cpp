@@ -5,7 +5,7 @@
 #include "mesh_build.h"
 
 static constexpr float PI = 3.14159265f;
-static constexpr uint32_t LENS = 0x56BDFF; // the shading keys the sky reflection on exactly this colour
+static constexpr uint32_t LENS = LENS_COLOUR; // the shading mirrors the sky on exactly this colour
 static constexpr uint32_t SKIN = 0xD9A07E;
 static constexpr uint32_t GAITER = 0x3B4654;
 static constexpr uint32_t HELMET = 0xE9ECEF;
@@ -56,7 +56,7 @@ static void build_helmet(MeshBuild& build)
         bool stripe = fabsf(sinf(azimuth)) * sinf(polar) < 0.12f && polar < 1.4f && !lip;
         return {p, stripe ? HELMET_STRIPE : HELMET};
     };
-    add_tube(build, 2, rings, segs, {helmet_point(0.0f, 0.0f, 1.0f) + Vec3{0, 0.001f, 0}, HELMET},
+    add_tube(build, BONE_HEAD, rings, segs, {helmet_point(0.0f, 0.0f, 1.0f) + Vec3{0, 0.001f, 0}, HELMET},
              {HELMET_CENTRE + Vec3{0, -0.03f, -0.01f}, HELMET}, shape);
 }
 
@@ -77,7 +77,7 @@ static void build_goggle_bar(MeshBuild& build, int rings, int segs, float span, 
         return {point(azimuth, radial, y), colour};
     };
     float mid = (inner + outer) * 0.5f, y = (low + high) * 0.5f;
-    add_tube(build, 2, rings, segs, {point(-span - 0.02f, mid, y), colour}, {point(span + 0.02f, mid, y), colour},
+    add_tube(build, BONE_HEAD, rings, segs, {point(-span - 0.02f, mid, y), colour}, {point(span + 0.02f, mid, y), colour},
              shape);
 }
 
@@ -96,13 +96,13 @@ static void build_goggle_strap(MeshBuild& build)
         return {p, STRAP};
     };
     float polar = acosf((y - HELMET_CENTRE.y) / HELMET_RADII.y);
-    add_tube(build, 2, rings, segs, {helmet_point(polar, start - 0.02f, 1.02f), STRAP},
+    add_tube(build, BONE_HEAD, rings, segs, {helmet_point(polar, start - 0.02f, 1.02f), STRAP},
              {helmet_point(polar, end + 0.02f, 1.02f), STRAP}, shape);
 }
 
 void build_head(MeshBuild& build, RiderParts& parts)
 {
-    parts.head = add_profile_tube(build, 2, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f, 0.256f);
+    parts.head = add_profile_tube(build, BONE_HEAD, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f, 0.256f);
     build_helmet(build);
     build_goggle_bar(build, 24, 12, 1.02f, 0.93f, 1.17f, 0.116f, 0.178f, GOGGLE_FRAME);
     build_goggle_bar(build, 23, 10, 0.86f, 1.00f, 1.21f, 0.124f, 0.170f, LENS);

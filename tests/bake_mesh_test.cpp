@@ -1,0 +1,263 @@
+// The baked rider mesh and the shadow hull that belongs to it, read back from build/Quelvarin.dat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/assets.h"
+#include "body/body.h"
+#include "render/shadow_hull.h"
+
+namespace {
+
+struct Mesh {
+    bool loaded = false;
+    std::vector<MeshVertex> vertices;
+    std::vector<MeshTriangle> triangles;
+};
+
+const Mesh& baked_mesh()
+{
+    static Mesh mesh;
+    static bool tried = false;
+    if (tried)
+        return mesh;
+    tried = true;
+    std::string path = std::string(QUELV_ASSET_DIR) + "/Quelvarin.dat";
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return mesh;
+    std::vector<uint8_t> file(MAX_ASSET_FILE);
+    size_t length = fread(file.data(), 1, file.size(), f);
+    fclose(f);
+    if (!unpack_assets(file.data(), (int32_t)length))
+        return mesh;
+    const uint8_t* area = asset_block(4);
+    uint32_t counts[2];
+    memcpy(counts, area, 8);
+    mesh.vertices.resize(counts[0]);
+    mesh.triangles.resize(counts[1]);
+    memcpy(mesh.vertices.data(), area + 8, sizeof(MeshVertex) * counts[0]);
+    memcpy(mesh.triangles.data(), area + 8 + sizeof(MeshVertex) * counts[0], sizeof(MeshTriangle) * counts[1]);
+    mesh.loaded = true;
+    return mesh;
+}
+
+// Outward (as the game winds it: the cross product points into the body) and twice the area.
+Vec3 outward(const Mesh& m, const uint32_t* t)
+{
+    Vec3 a = m.vertices[t[0]].position, b = m.vertices[t[1]].position, c = m.vertices[t[2]].position;
+    return cross(b - a, c - a) * -1.0f;
+}
+
+// Splits triangles into edge-connected parts and checks each is a closed surface wound one way:
+// every directed edge appears once and its reverse once. Returns the parts' triangle lists.
+std::vector<std::vector<const uint32_t*>> closed_parts(const std::vector<const uint32_t*>& tris, std::string& fault)
+{
+    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    std::map<uint32_t, uint32_t> parent;
+    auto find = [&](uint32_t v) {
+        while (parent[v] != v)
+            v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (const uint32_t* t : tris)
+        for (int e = 0; e < 3; e++) {
+            if (!parent.count(t[e]))
+                parent[t[e]] = t[e];
+            directed[{t[e], t[(e + 1) % 3]}]++;
+        }
+    for (const uint32_t* t : tris)
+        for (int e = 0; e < 3; e++)
+            parent[find(t[e])] = find(t[(e + 1) % 3]);
+    for (const auto& [edge, count] : directed) {
+        auto back = directed.find({edge.second, edge.first});
+        if (count != 1 || back == directed.end() || back->second != 1) {
+            fault = "edge " + std::to_string(edge.first) + "-" + std::to_string(edge.second) + " is open or doubled";
+            break;
+        }
+    }
+    std::map<uint32_t, std::vector<const uint32_t*>> parts;
+    for (const uint32_t* t : tris)
+        parts[find(t[0])].push_back(t);
+    std::vector<std::vector<const uint32_t*>> out;
+    for (auto& [root, list] : parts)
+        out.push_back(list);
+    return out;
+}
+
+double volume(const Mesh& m, const std::vector<const uint32_t*>& part)
+{
+    double v = 0.0;
+    for (const uint32_t* t : part)
+        v += dot(m.vertices[t[0]].position, outward(m, t)) / 6.0;
+    return v;
+}
+
+std::vector<const uint32_t*> mesh_triangle_list(const Mesh& m)
+{
+    std::vector<const uint32_t*> list;
+    for (const MeshTriangle& t : m.triangles)
+        list.push_back(t.index);
+    return list;
+}
+
+} // namespace
+
+TEST(BakedMesh, RecordsAreInRange)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded) << "Quelvarin.dat missing or rejected by unpack_assets";
+    EXPECT_EQ(m.vertices.size(), (size_t)SHADOW_HULL_MESH_VERTICES); // the body shadow needs this exact mesh
+    EXPECT_LE(m.triangles.size(), (size_t)RIDER_MAX_TRIANGLES);
+    int per_bone[BONE_COUNT] = {};
+    for (const MeshVertex& v : m.vertices) {
+        ASSERT_LT(v.bone, (uint32_t)BONE_COUNT);
+        per_bone[v.bone]++;
+    }
+    for (int b = 0; b < BONE_COUNT; b++)
+        EXPECT_GT(per_bone[b], 100) << "bone " << b << " has hardly any mesh";
+    for (const MeshTriangle& t : m.triangles) {
+        for (uint32_t i : t.index)
+            ASSERT_LT(i, m.vertices.size());
+        // a triangle across two bones would tear as they move apart
+        EXPECT_EQ(m.vertices[t.index[0]].bone, m.vertices[t.index[1]].bone);
+        EXPECT_EQ(m.vertices[t.index[0]].bone, m.vertices[t.index[2]].bone);
+        Vec3 n = outward(m, t.index);
+        EXPECT_GT(dot(n, n), 1e-14f) << "degenerate triangle";
+    }
+}
+
+TEST(BakedMesh, PartsAreClosedAndFaceOutward)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    std::string fault;
+    auto parts = closed_parts(mesh_triangle_list(m), fault);
+    EXPECT_EQ(fault, "");
+    EXPECT_GE(parts.size(), 13u);
+    for (const auto& part : parts)
+        EXPECT_GT(volume(m, part), 1e-7) << "a part is inside out (bone " << m.vertices[part[0][0]].bone << ")";
+    // every stored normal points out of the surface: to the side its faces face, taken together
+    std::vector<Vec3> faces(m.vertices.size(), Vec3{0, 0, 0});
+    for (const MeshTriangle& t : m.triangles)
+        for (uint32_t i : t.index)
+            faces[i] = faces[i] + outward(m, t.index);
+    int against = 0;
+    for (size_t i = 0; i < m.vertices.size(); i++)
+        against += dot(normalise(faces[i]), normalise(m.vertices[i].normal)) < 0.5f;
+    EXPECT_EQ(against, 0);
+}
+
+TEST(BakedMesh, Materials)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    int lens = 0, jacket = 0, cloth = 0, deck_low = 0, base_high = 0;
+    Vec3 lens_centre = {0, 0, 0};
+    for (const MeshVertex& v : m.vertices) {
+        if (v.colour == LENS_COLOUR) {
+            EXPECT_EQ(v.bone, (uint32_t)BONE_HEAD) << "lens colour off the head";
+            lens++;
+            lens_centre = lens_centre + v.position;
+        }
+        bool jacket_bone = v.bone == BONE_TORSO || v.bone >= BONE_UPPER_ARM_REAR;
+        if (jacket_bone) {
+            cloth++;
+            jacket += (v.colour >> 16 & 0xFF) > JACKET_MIN_RED && (v.colour & 0xFF) < JACKET_MAX_BLUE;
+        }
+        // the deck faces up and the base down, away from the tips where the base curls up
+        // (the bindings' plates sit on the deck from 0.018 up)
+        if (v.bone == BONE_BOARD && fabsf(v.position.x) < 0.55f && v.position.y < 0.016f) {
+            deck_low += v.normal.y > 0.9f && v.position.y < BOARD_DECK_Y;
+            base_high += v.normal.y < -0.9f && v.position.y >= BOARD_DECK_Y;
+        }
+    }
+    EXPECT_GT(lens, 100);
+    lens_centre = lens_centre * (1.0f / (float)(lens > 0 ? lens : 1));
+    EXPECT_GT(lens_centre.z, 0.09f) << "the lens must sit in front of the face (+z)";
+    EXPECT_LT(fabsf(lens_centre.x), 0.01f);
+    EXPECT_GT(jacket, cloth / 3) << "too little of the torso and sleeves is jacket";
+    EXPECT_EQ(deck_low, 0);
+    EXPECT_EQ(base_high, 0);
+}
+
+// Every limb segment reaches past its joint into its neighbour, so a bent knee or elbow shows no gap.
+TEST(BakedMesh, LimbsOverlapAtJoints)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    struct Case {
+        uint32_t bone;
+        float joint; // local y of the joint the segment must reach past
+        bool below;  // the segment must reach below the joint (upper segments) or above it
+    } cases[] = {
+        {BONE_THIGH_REAR, -REST_THIGH, true},      {BONE_THIGH_FRONT, -REST_THIGH, true},
+        {BONE_SHIN_REAR, 0.0f, false},             {BONE_SHIN_FRONT, 0.0f, false},
+        {BONE_UPPER_ARM_REAR, -REST_UPPER_ARM, true}, {BONE_UPPER_ARM_FRONT, -REST_UPPER_ARM, true},
+        {BONE_FOREARM_REAR, 0.0f, false},          {BONE_FOREARM_FRONT, 0.0f, false},
+        {BONE_THIGH_REAR, 0.0f, false},            {BONE_UPPER_ARM_FRONT, 0.0f, false}, // into hips, shoulder
+    };
+    for (const Case& c : cases) {
+        float reach = -1.0f;
+        for (const MeshVertex& v : m.vertices)
+            if (v.bone == c.bone)
+                reach = fmaxf(reach, c.below ? c.joint - v.position.y : v.position.y - c.joint);
+        EXPECT_GT(reach, 0.05f) << "bone " << c.bone << " stops short of its joint";
+    }
+}
+
+TEST(ShadowHull, IndexesTheBakedMesh)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    ASSERT_EQ(m.vertices.size(), (size_t)SHADOW_HULL_MESH_VERTICES);
+    std::vector<int> listed(m.vertices.size(), 0), used(m.vertices.size(), 0);
+    for (uint32_t v : shadow_hull_vertices) {
+        ASSERT_LT(v, m.vertices.size());
+        listed[v]++;
+    }
+    for (const auto& t : shadow_hull_triangles)
+        for (uint32_t v : t) {
+            ASSERT_LT(v, m.vertices.size());
+            EXPECT_EQ(listed[v], 1) << "triangle vertex " << v << " missing from the vertex list";
+            used[v]++;
+        }
+    for (uint32_t v : shadow_hull_vertices) {
+        EXPECT_EQ(listed[v], 1) << "vertex " << v << " listed twice";
+        EXPECT_GT(used[v], 0) << "vertex " << v << " listed but unused";
+    }
+}
+
+TEST(ShadowHull, ClosedCoverOfRealFaces)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    ASSERT_EQ(m.vertices.size(), (size_t)SHADOW_HULL_MESH_VERTICES);
+    std::vector<const uint32_t*> tris;
+    for (const auto& t : shadow_hull_triangles) {
+        // each hull triangle lies in one bone's space and is a real triangle there
+        uint32_t bone = m.vertices[t[0]].bone;
+        EXPECT_EQ(m.vertices[t[1]].bone, bone);
+        EXPECT_EQ(m.vertices[t[2]].bone, bone);
+        Vec3 n = outward(m, t);
+        EXPECT_GT(sqrtf(dot(n, n)), 2e-6f) << "degenerate hull triangle " << t[0] << " " << t[1] << " " << t[2];
+        tris.push_back(t);
+    }
+    std::string fault;
+    auto parts = closed_parts(tris, fault);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(parts.size(), 13u); // 660 vertices, 1268 triangles: 13 closed parts of sphere topology
+    bool bone_covered[BONE_COUNT] = {};
+    for (const auto& part : parts) {
+        EXPECT_GT(volume(m, part), 1e-5) << "hull part of bone " << m.vertices[part[0][0]].bone;
+        bone_covered[m.vertices[part[0][0]].bone] = true;
+    }
+    for (int b = 0; b < BONE_COUNT; b++)
+        EXPECT_TRUE(bone_covered[b]) << "no shadow for bone " << b;
+}
