@@ -61,19 +61,23 @@ void cast_shadow(float x, float z, float reach, float spread);
 int32_t park_jump_number(float z);
 // Lip-to-knuckle distance of the park jump at z.
 float knuckle_distance(float z);
-// Height of a park jump's surface relative to lip_height above the base at its lip, lz = z - jump.z.
+// Height of a park jump's surface lz = z - jump.z past its lip, relative to the point
+// lip_height above the base profile at the lip.
 float jump_profile(const Jump& jump, float lz);
 // Ground at (x, z) with the park jump blended into the natural height.
 float jump_surface(const Jump& jump, float x, float z, float natural);
 
 // --- the build's steps, run in this order by generate_course -------------------------
 
-void place_features();           // jumps and rails (mountains and park)
-void build_terrain_rows(int32_t first_row, int32_t end_row); // heights and paint of rows [first, end)
-void carve_rails();              // rail heights, carving and paint
-void place_objects();            // trees, rocks, poles, banners, finish, lift towers
-void finish_objects();           // ground heights, hit radii, shadows, sort by z
-void bake_shade_rows(int32_t first_row, int32_t end_row); // snow brightness of rows [first, end)
+void place_features(); // jumps and rails (mountains and park)
+// Heights and paint of rows [first_row, end_row); clears their shadows.
+void build_terrain_rows(int32_t first_row, int32_t end_row);
+void carve_rails();    // rail heights, carving, paint and rail shadows
+void place_objects();  // trees, rocks, poles, banners, finish, lift towers
+void finish_objects(); // ground heights, hit radii, shadows, sort far to near
+// Snow brightness of rows [first_row, end_row), from finished heights and shadows.
+void bake_shade_rows(int32_t first_row, int32_t end_row);
+
 // Row steps may run on several threads: each row depends only on the tables and, for the
 // brightness, on finished heights, so the grids come out the same for any thread count.
 inline constexpr int32_t MAX_BUILD_THREADS = 8;
@@ -86,7 +90,7 @@ int32_t course_rows();
 
 // --- the park's own parts of those steps ---------------------------------------------
 
-void place_park_features();      // nine table-tops, their flags and markers, two rails each
+void place_park_features(); // nine table-tops, their flags and markers, two rails each
 // What a row of a park jump's zone shares across its cells.
 struct ParkJumpRow {
     const Jump* jump;

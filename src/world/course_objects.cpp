@@ -43,7 +43,9 @@ static void place_side(int32_t side)
 
         r1 = rand01();
         if (timber || r1 < 0.52f) {
-            r2 = rand01(), r3 = rand01(), r4 = rand01();
+            r2 = rand01();
+            r3 = rand01();
+            r4 = rand01();
             float r5 = rand01();
             h = 3.0f + 9.0f * r2;
             add_object(OBJ_TREE, (int32_t)(3.0f * r5), centre + sigma * (wc - 5.8f + 8.0f * r3), t + 3.0f * r4, h, 0.4f * h);
@@ -51,7 +53,9 @@ static void place_side(int32_t side)
         if (!timber) {
             r1 = rand01();
             if (r1 < 0.105f) {
-                r2 = rand01(), r3 = rand01(), r4 = rand01();
+                r2 = rand01();
+                r3 = rand01();
+                r4 = rand01();
                 float size = 8.0f + 19.0f * r2;
                 add_object(OBJ_ROCK, (int32_t)(2.0f * r4), centre + sigma * (wc + 2.0f + 11.0f * r3), t, 0.48f * size, size);
             }

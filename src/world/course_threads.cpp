@@ -1,5 +1,6 @@
 // Spreads the row-independent steps of a build (terrain rows, snow brightness) over a few
-// threads. Their stacks are static, so a build still allocates nothing.
+// threads. Their stacks are static; the C library keeps only a small record per thread.
+// With course_build_threads = 1 everything runs on the calling thread.
 #include "world/course.h"
 
 #include <pthread.h>
