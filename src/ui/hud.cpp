@@ -8,11 +8,12 @@
 #include "render/targets.h"
 #include "world/world.h"
 
-void draw_top_band()
+void draw_top_band(bool with_name)
 {
     int32_t w = render_width, h = render_height;
     fill_rect(0, 0, w, h / 10, COLOUR_PANEL, 174);
-    text_white(w / 25, h / 42, h / 20, course.name, ALIGN_LEFT);
+    if (with_name)
+        text_white(w / 25, h / 42, h / 20, course.name, ALIGN_LEFT);
     int32_t bar_x = 35 * w / 100;
     fill_rect(bar_x, h / 20, 3 * w / 10, 4, COLOUR_WHITE, 112);
     float progress = course.length > 0 ? clamp01(rider.pos_z / (float)course.length) : 0.0f;

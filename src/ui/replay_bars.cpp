@@ -1,5 +1,5 @@
-// The replay's letterbox bars with the playback caption, or, frozen, the numbers of the
-// frame shown and the stepping keys.
+// The replay's letterbox bars with the playback caption, or, frozen, the stepping keys
+// below and the numbers of the frame shown above.
 #include <cstdio>
 
 #include "ui/ui.h"
@@ -52,12 +52,18 @@ void draw_replay_bars()
     int32_t w = render_width, h = render_height, s = h / 25;
     fill_rect(0, 0, w, h / 15, COLOUR_PANEL, 256);
     fill_rect(0, h - h / 12, w, h / 12, COLOUR_PANEL, 256);
-    if (!replay_frozen) {
-        const char* caption = demo_replay ? demo_caption()
-                                          : "///  REPLAY    0.5X    SPACE   FREEZE    C   CAMERA    P   EXIT";
-        text_accent(w / 27, h - h / 16, s, caption, ALIGN_LEFT);
-        return;
-    }
+    const char* caption;
+    if (replay_frozen)
+        caption = "LEFT / RIGHT   FRAME     SPACE   RESUME     C   CAMERA     P   EXIT";
+    else if (demo_replay)
+        caption = demo_caption();
+    else
+        caption = "///  REPLAY    0.5X    SPACE   FREEZE    C   CAMERA    P   EXIT";
+    text_accent(w / 27, h - h / 16, s, caption, ALIGN_LEFT);
+}
+
+void draw_frame_caption()
+{
     char text[112];
     if (caption_air != 0.0f)
         snprintf(text, sizeof(text), "%.2f S AIR   /   %.0f DEG   /   %.0f DEG PER S   /   %.2f S GRAB   %s",
@@ -68,7 +74,5 @@ void draw_replay_bars()
                  (double)caption_last_air, (double)caption_grab, (double)caption_impact);
     else
         snprintf(text, sizeof(text), "APPROACH");
-    text_white(w / 27, h / 70, s, text, ALIGN_LEFT);
-    text_accent(w / 27, h - h / 16, s, "LEFT / RIGHT   FRAME     SPACE   RESUME     C   CAMERA     P   EXIT",
-                ALIGN_LEFT);
+    text_white(render_width / 27, render_height / 70, render_height / 25, text, ALIGN_LEFT);
 }

@@ -36,9 +36,13 @@ void render_frame(int32_t width, int32_t height)
             frames_back = n - (int32_t)replay_playhead;
         }
         compose_scene(width, height, camera_mode, frames_back);
+        bool frozen = game_state == STATE_REPLAY && replay_frozen;
         if (game_state == STATE_REPLAY)
             draw_replay_bars();
-        draw_top_band();
+        // A frozen frame's numbers take the course name's place, over the band.
+        draw_top_band(!frozen);
+        if (frozen)
+            draw_frame_caption();
         draw_speed_box();
         bool skip_label = draw_hint();
         draw_trick_lines(skip_label);
