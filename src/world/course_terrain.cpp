@@ -11,6 +11,16 @@ void build_terrain_rows(int32_t first_row, int32_t end_row)
     const float amplitude = park ? 0.2f : 1.0f;
     const float half_width = course.width / 2.0f;
 
+    // the x halves of the sines' arguments, the same for every row
+    struct ColumnTerms {
+        float x, a, b, c, d, e, f, g, h;
+    };
+    ColumnTerms columns[GRID_COLUMNS];
+    for (int32_t i = 0; i < GRID_COLUMNS; i++) {
+        float x = (float)i / 2.0f - 96.0f;
+        columns[i] = ColumnTerms{x, 0.15f * x, 0.09f * x, 0.48f * x, 0.26f * x, 0.104f * x, 0.041f * x, 0.93f * x, 1.35f * x};
+    }
+
     for (int32_t j = first_row; j < end_row; j++) {
         float z = (float)j / 2.0f - 34.0f;
         float centre = course_centre_x(z);
@@ -58,16 +68,17 @@ void build_terrain_rows(int32_t first_row, int32_t end_row)
         }
 
         for (int32_t i = 0; i < GRID_COLUMNS; i++) {
-            float x = (float)i / 2.0f - 96.0f;
+            const ColumnTerms& col = columns[i];
+            float x = col.x;
             float outside = larger(fabsf(x - centre) - half_width, 0.0f);
-            float relief = 0.26f * sinf(0.15f * x - 0.062f * z) + 0.035f * sinf(0.09f * x + 0.4f * z)
-                           + 0.046f * sinf(0.48f * x - 0.155f * z) + 0.105f * sinf(0.26f * x + 0.116f * z);
+            float relief = 0.26f * sinf(col.a - 0.062f * z) + 0.035f * sinf(col.b + 0.4f * z)
+                           + 0.046f * sinf(col.c - 0.155f * z) + 0.105f * sinf(col.d + 0.116f * z);
             // on the groomed course (outside = 0) the wall is exactly zero
             float wall = 0.0f;
             if (outside > 0.0f) {
-                float rise = 0.245f + 0.065f * sinf(0.104f * x + 0.056f * z) + 0.04f * cosf(0.12f * z - 0.041f * x);
+                float rise = 0.245f + 0.065f * sinf(col.e + 0.056f * z) + 0.04f * cosf(0.12f * z - col.f);
                 float steep = larger(smaller(1.38f - 0.0135f * outside, 1.0f), 0.39f);
-                float rocks = 0.42f * sinf(0.93f * x + 0.27f * z) + 0.14f * sinf(1.35f * x - 0.62f * z);
+                float rocks = 0.42f * sinf(col.g + 0.27f * z) + 0.14f * sinf(col.h - 0.62f * z);
                 wall = rise * (outside * outside) / (9.0f + outside) * steep + rocks * smaller(0.065f * outside, 1.0f);
             }
             float h = base + amplitude * relief + wall;
