@@ -1,0 +1,122 @@
+// The rider body's costs: one pose, one air update of the pose queries, and the rider's
+// vertex pass plus triangles for the baked mesh under a chase camera.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <unistd.h>
+
+#include "app/assets.h"
+#include "body/body.h"
+#include "render/targets.h"
+#include "rider/rider.h"
+#include "world/world.h"
+
+namespace {
+
+bool mesh_loaded()
+{
+    static int state = 0;
+    if (state == 0) {
+        // The asset file lies beside the benchmark binary.
+        char path[4096];
+        ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        if (n > 0) {
+            path[n] = 0;
+            if (char* slash = strrchr(path, '/')) {
+                *slash = 0;
+                if (chdir(path) != 0)
+                    return false;
+            }
+        }
+        state = load_assets() && rider_vertex_count() > 0 ? 1 : 2;
+    }
+    return state == 1;
+}
+
+// A carving rider in a method grab's wind-down: most pose channels active.
+RiderState busy_rider(bool airborne)
+{
+    RiderState r;
+    memset(&r, 0, sizeof r);
+    r.rail_index = -1;
+    r.speed = 14.0f;
+    r.ground_time = 2.0f;
+    r.stance_target = 1.0f;
+    r.next_jump = 40.0f;
+    r.pos_x = 1.0f;
+    r.pos_z = 120.0f;
+    r.pos_y = terrain_height(r.pos_x, r.pos_z);
+    r.edge = r.edge_s1 = r.edge_s2 = r.edge_s3 = 0.6f;
+    r.lean = 0.55f;
+    r.carve_depth = 0.5f;
+    r.crouch = r.crouch_smooth = 0.35f;
+    r.twist = 0.2f;
+    if (airborne) {
+        r.air_time = 0.5f;
+        r.flight_time = 1.6f;
+        r.time_to_land = 1.1f;
+        r.pos_y += 2.0f;
+        r.jump_practice = 1;
+        r.flips = 1;
+        r.rot_spin_dir = 1.0f;
+        r.spin_dir = 1;
+        r.flip_dir = 1;
+        r.spin_angle = 2.0f;
+        r.grab_id = GRAB_METHOD;
+        r.grab_smooth = -1.0f;
+        r.grab_reach = r.grab_blend = r.grab_target = 1.0f;
+    }
+    return r;
+}
+
+} // namespace
+
+static void BM_BuildPose(benchmark::State& state)
+{
+    RiderState r = busy_rider(state.range(0) != 0);
+    for (auto _ : state) {
+        build_pose(r);
+        benchmark::DoNotOptimize(bone_frames[BONE_HEAD].origin.y);
+    }
+}
+BENCHMARK(BM_BuildPose)->ArgName("air")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+static void BM_UpdateAirBody(benchmark::State& state)
+{
+    RiderState r = busy_rider(true);
+    for (auto _ : state) {
+        RiderState step = r;
+        update_air_body(step, 1.0f / 120.0f);
+        benchmark::DoNotOptimize(step.inertia);
+    }
+}
+BENCHMARK(BM_UpdateAirBody)->Unit(benchmark::kMicrosecond);
+
+static void BM_DrawRider(benchmark::State& state)
+{
+    if (!mesh_loaded()) {
+        state.SkipWithError("no baked rider mesh beside the benchmark");
+        return;
+    }
+    render_width = 1280;
+    render_height = 720;
+    RiderState r = busy_rider(false);
+    build_pose(r);
+    // The chase camera: 2.6 m behind, 0.91 m aside, 1.46 m up, board at (0.42 W, 0.806 H).
+    camera.cam_x = r.pos_x + 0.91f;
+    camera.cam_z = r.pos_z - 2.6f;
+    camera.cam_y = r.pos_y + 1.46f;
+    camera.focal = 1.0f * (float)render_height;
+    camera.centre_x = 0.42f * (float)render_width + 0.91f * camera.focal / 2.6f;
+    camera.centre_y = 0.806f * (float)render_height - 1.46f * camera.focal / 2.6f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < render_width * render_height; i++)
+            depth_buffer[i] = 500.0f;
+        state.ResumeTiming();
+        draw_rider(r);
+        draw_rider_triangles();
+        benchmark::DoNotOptimize(frame_buffer[0]);
+    }
+}
+BENCHMARK(BM_DrawRider)->Name("BM_DrawRider/1280x720")->Unit(benchmark::kMicrosecond);
