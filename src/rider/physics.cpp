@@ -10,6 +10,31 @@ static constexpr float BOB_RATE = 6.0f;
 static constexpr float SPIN_BLUR_RATE = 14.0f;
 static constexpr float HEADING_SMOOTH_RATE = 5.0f;
 static constexpr float POP_FLEX_KICKER_Z = 44.0f; // the practice kicker's lip
+static constexpr float OBJECT_BAND = 8.0f; // beyond every hit radius a build gives
+static constexpr float ABSORB_RATE = 7.0f;
+static constexpr float ABSORB_RELEASE_RATE = 5.0f;
+static constexpr float ABSORB_POSE_RATE = 10.0f;
+static constexpr float LIP_ABSORB_RATE = 12.0f;
+static constexpr float LIP_ABSORB2_RATE = 6.0f;
+static constexpr float CARVE_LOAD_RATE = 8.0f;
+static constexpr float RAIL_NEAR_RANGE = 12.0f; // metres ahead in which a rail draws the body
+static constexpr float RAIL_NEAR_RATE = 6.0f;
+static constexpr float RAIL_NEAR2_RATE = 4.0f;
+
+// Closeness 0..1 of the rail ahead in the rider's line.
+static float rail_closeness()
+{
+    const RiderState& r = rider;
+    if (on_rail())
+        return 1.0f;
+    float best = 0.0f;
+    for (int32_t i = 0; i < rail_count; i++) {
+        float d = rails[i].z - r.pos_z;
+        if (d >= 0.0f && d < RAIL_NEAR_RANGE && std::fabs(rails[i].x - r.pos_x) < 1.5f)
+            best = std::fmax(best, 1.0f - d / RAIL_NEAR_RANGE);
+    }
+    return best;
+}
 
 Grades ground_grades(float x, float z)
 {
@@ -33,7 +58,7 @@ void crouch_spring(float dt)
 }
 
 // Channels of the body that run in every state, before anything moves.
-static void body_channels(float dt, float s)
+static void body_channels(InputMask keys, float dt, float s)
 {
     RiderState& r = rider;
     bool air = airborne();
@@ -79,6 +104,17 @@ static void body_channels(float dt, float s)
         r.lip_anticipation = decay(r.lip_anticipation, LIP_ANTICIPATION_AIR_DECAY, dt);
     r.charge_crouch = follow(r.charge_crouch, clamp01(0.68f * r.charge + 0.39f * r.lip_anticipation), 17.0f, dt);
     r.crouch_smooth = follow(r.crouch_smooth, r.crouch, 11.0f, dt);
+    // F sinks the legs to soak up a lip; the air fades it (air.cpp).
+    if (!air) {
+        bool f = (keys & BIT_F) != 0;
+        r.absorb = follow(r.absorb, f ? 1.0f : 0.0f, f ? ABSORB_RATE : ABSORB_RELEASE_RATE, dt);
+    }
+    r.absorb_pose = follow(r.absorb_pose, std::fmax(r.absorb, r.land_absorb), ABSORB_POSE_RATE, dt);
+    r.lip_absorb = follow(r.lip_absorb, r.absorb * r.lip_anticipation, LIP_ABSORB_RATE, dt);
+    r.lip_absorb2 = follow(r.lip_absorb2, r.lip_absorb, LIP_ABSORB2_RATE, dt);
+    r.carve_load = follow(r.carve_load, snow ? clamp01(std::fabs(r.lean) * r.load) : 0.0f, CARVE_LOAD_RATE, dt);
+    r.rail_near = follow(r.rail_near, rail_closeness(), RAIL_NEAR_RATE, dt);
+    r.rail_near2 = follow(r.rail_near2, r.rail_near, RAIL_NEAR2_RATE, dt);
     // The bob breathes a little with the skid of the board under the body.
     r.bob = follow(r.bob, 0.018f * r.crouch + 0.004f * std::fabs(r.drift), BOB_RATE, dt);
 }
@@ -135,7 +171,14 @@ static void boundary_and_objects()
         wipe_out();
         return;
     }
-    for (int32_t i = 0; i < object_count; i++) {
+    // The build sorts objects far first (largest z first): search the band around z.
+    int32_t lo = 0, hi = object_count;
+    while (lo < hi) {
+        int32_t mid = (lo + hi) / 2;
+        if (objects[mid].z >= r.pos_z + OBJECT_BAND) lo = mid + 1;
+        else hi = mid;
+    }
+    for (int32_t i = lo; i < object_count && objects[i].z > r.pos_z - OBJECT_BAND; i++) {
         const SceneObject& o = objects[i];
         if (o.hit_radius == 0.0f || std::fabs(r.pos_z - o.z) >= o.hit_radius)
             continue;
@@ -167,7 +210,7 @@ void physics_step(InputMask keys, float dt)
     in.pitch = ((keys & BIT_DOWN) ? 1.0f : 0.0f) - ((keys & BIT_UP) ? 1.0f : 0.0f);
 
     r.ground_time += dt;
-    body_channels(dt, stance_sign());
+    body_channels(keys, dt, stance_sign());
     if (!airborne() && !on_rail() && r.wipeout_timer <= 0.0f)
         ride_drift(dt);
     timers(dt);

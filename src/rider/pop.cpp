@@ -1,6 +1,7 @@
 // The pop: SPACE and its charge, the pop timer and its firing, the set-up carve before a
 // jump, and the take-off impulses of rolling over a small jump's or a big park jump's lip.
 #include "rider/sim.h"
+#include "world/course.h"
 
 static constexpr float POP_DELAY = 0.13f;      // release to pop away from a lip
 static constexpr float POP_LIP_WAIT = 0.9f;    // a pop released near a park lip waits this long
@@ -9,21 +10,6 @@ static constexpr float CHARGE_RATE_INRUN = 3.5f;
 static constexpr float LANDING_HOLD = 0.1f;    // SPACE held through a landing cancels within this
 static constexpr float BIG_JUMP_APPROACH = 16.0f; // park jumps with a longer ramp are big
 static constexpr float JUMP_NEAR = 17.0f;      // a pop counts as at a jump within this
-
-// Knuckle distances of the park's big jumps, by (lip z - 44) / 126.
-static constexpr float KNUCKLE_DIST[9] = {
-    26.35f, // 0
-    29.3f,  // 1
-    28.0f,  // 2
-    31.8f,  // 3
-    30.75f, // 4
-    30.25f, // 5
-    31.25f, // 6
-    31.45f, // 7
-    30.25f, // 8
-};
-static_assert(sizeof(KNUCKLE_DIST) / sizeof(KNUCKLE_DIST[0]) == 9);
-static constexpr float KNUCKLE_DIST_OTHER = 29.3f;
 
 float pop_reach()
 {
@@ -130,8 +116,7 @@ void lip_takeoff(const Jump& j, float old_z, float dz, float dt)
         return;
     }
     r.kicker_z = j.z;
-    int i = static_cast<int>(round_away((j.z - 44.0f) / 126.0f));
-    r.knuckle_dist = i >= 0 && i < 9 ? KNUCKLE_DIST[i] : KNUCKLE_DIST_OTHER;
+    r.knuckle_dist = knuckle_distance(j.z);
     float ramp = 2.0f * j.lip_height / j.approach_length - course.gradient;
 
     if (r.pop_timer > 0.0f) {
