@@ -1,0 +1,148 @@
+// Landings and wipeouts: clean against unclean, the zones of a park jump, the face streak,
+// and the tumble side of a wipeout in either stance.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "rider_world.h"
+
+static constexpr float PI = 3.14159265f;
+
+// A rider about to touch down on a plane, after an air of `air` seconds.
+static void touching_down(float grade, float spin_angle, float air = 1.0f, int32_t index = 0)
+{
+    plane_world(grade, index);
+    place_rider(0.0f, 100.0f, 12.0f);
+    take_off(4.0f, false);
+    rider.air_time = air;
+    rider.spin_angle = spin_angle;
+    rider.spin_rate = 0.0f;
+    rider.vel_y = -3.0f;
+    rider.no_grab_time = 1.0f;
+}
+
+TEST(RiderLanding, CleanNeedsTheBoardWithinTenDegreesAndAQuietAir)
+{
+    const float deg = PI / 180.0f;
+    struct Case {
+        float off; // board angle off the 540, radians
+        float air, spin_rate, no_grab;
+        bool clean;
+    } cases[] = {
+        {9.0f * deg, 1.0f, 0.0f, 1.0f, true},
+        {-9.0f * deg, 1.0f, 0.0f, 1.0f, true},
+        {10.0f * deg, 1.0f, 0.0f, 1.0f, false},
+        {0.0f, 0.6f, 0.0f, 1.0f, false},  // too short an air
+        {0.0f, 1.0f, 2.2f, 1.0f, false},  // still spinning
+        {0.0f, 1.0f, 0.0f, 0.1f, false},  // grab let go too late
+    };
+    for (const Case& c : cases) {
+        touching_down(0.3f, 3.0f * PI + c.off, c.air);
+        rider.spin_rate = c.spin_rate;
+        rider.no_grab_time = c.no_grab;
+        int32_t facing = rider.facing;
+        land(nullptr);
+        ASSERT_EQ(EVENT_LANDING, sim_event);
+        EXPECT_EQ(c.clean ? 1 : 0, rider.clean) << c.off << " " << c.air;
+        EXPECT_EQ(3, rider.label_halfturns);
+        EXPECT_NE(facing, rider.facing); // an odd number of 180s lands switch
+        EXPECT_EQ(0.0f, rider.air_time);
+    }
+}
+
+TEST(RiderLanding, BadLandingsWipeOut)
+{
+    struct Case {
+        float spin_angle, spin_rate, vel_y;
+        bool rotating;
+    } cases[] = {
+        {PI * 0.5f, 0.0f, -3.0f, false}, // sideways
+        {0.0f, 0.0f, -25.0f, false},     // flat from far too high
+        {0.0f, 0.0f, -3.0f, true},       // a flip still turning
+    };
+    for (const Case& c : cases) {
+        touching_down(0.3f, c.spin_angle);
+        rider.vel_y = c.vel_y;
+        rider.rot_active = c.rotating;
+        land(nullptr);
+        EXPECT_EQ(EVENT_WIPEOUT, sim_event);
+        EXPECT_EQ(1, rider.wipeouts);
+        EXPECT_GT(rider.wipeout_timer, 0.0f);
+        EXPECT_EQ(0.0f, rider.air_time);
+        EXPECT_EQ(0, rider.score);
+    }
+}
+
+TEST(RiderLanding, ParkJumpZonesByDistanceFromTheLip)
+{
+    const float K = 30.0f;
+    struct Case {
+        float dist, grade;
+        int32_t zone;
+    } cases[] = {
+        {K - 1.5f, 0.5f, ZONE_ON_DECK},
+        {K - 1.0f, 0.5f, ZONE_KNUCKLE}, // exactly one metre short of the knuckle
+        {K + 5.5f, 0.5f, ZONE_KNUCKLE},
+        {K + 6.0f, 0.5f, ZONE_LANDING_FACE},
+        {K + 29.5f, 0.5f, ZONE_LANDING_FACE},
+        {K + 30.0f, 0.5f, ZONE_DEEP},
+        {K + 10.0f, 0.3f, ZONE_DEEP}, // a face too flat to land on
+    };
+    for (const Case& c : cases) {
+        touching_down(c.grade, 0.0f, 1.0f, 2);
+        rider.jump_takeoff = 1;
+        rider.kicker_z = 100.0f;
+        rider.knuckle_dist = K;
+        rider.pos_z = 100.0f + c.dist;
+        land(nullptr);
+        ASSERT_EQ(EVENT_LANDING, sim_event);
+        EXPECT_EQ(c.zone, rider.landing_zone) << c.dist;
+        EXPECT_FLOAT_EQ(c.dist, rider.land_dist);
+        if (c.zone != ZONE_LANDING_FACE) {
+            EXPECT_EQ(0, rider.clean);
+        }
+    }
+}
+
+TEST(RiderLanding, FaceStreakCountsConsecutiveJumpsOnly)
+{
+    struct Landing {
+        int jump; // park jump number of the lip
+        int32_t streak;
+    } landings[] = {{0, 1}, {1, 2}, {2, 3}, {4, 1}, {5, 2}};
+    plane_world(0.5f, 2);
+    place_rider(0.0f, 100.0f, 12.0f);
+    float spacing = static_cast<float>(course.jump_spacing);
+    for (const Landing& l : landings) {
+        RiderState kept = rider;
+        touching_down(0.5f, 0.0f, 1.0f, 2);
+        rider.face_streak = kept.face_streak;
+        rider.streak_lip = kept.streak_lip;
+        rider.jump_takeoff = 1;
+        rider.kicker_z = 44.0f + spacing * static_cast<float>(l.jump);
+        rider.knuckle_dist = 30.0f;
+        rider.pos_z = rider.kicker_z + 40.0f;
+        land(nullptr);
+        ASSERT_EQ(ZONE_LANDING_FACE, rider.landing_zone);
+        EXPECT_EQ(l.streak, rider.face_streak) << "jump " << l.jump;
+    }
+}
+
+TEST(RiderLanding, WipeoutTumbleSideMirrorsWhenRidingSwitch)
+{
+    const float angles[] = {1.0f, -1.0f, 2.5f};
+    for (float a : angles) {
+        float dir[2];
+        for (int facing = 0; facing < 2; facing++) {
+            touching_down(0.3f, a);
+            rider.facing = static_cast<uint8_t>(facing);
+            wipe_out();
+            dir[facing] = rider.tumble_dir;
+            EXPECT_EQ(5, rider.label_kind);
+            EXPECT_EQ(0, rider.combo_count);
+            EXPECT_FLOAT_EQ(2.6f, rider.crash_grace);
+        }
+        EXPECT_EQ(dir[0], -dir[1]) << a;
+        EXPECT_EQ(std::sin(a) <= 0.0f ? 1.0f : -1.0f, dir[0]);
+    }
+}
