@@ -1,4 +1,4 @@
-// mesh_png DAT OUT.ppm: draws the baked rider mesh posed at rest from five directions, with the
+// mesh_png DAT OUT.ppm [big]: draws the baked rider mesh posed at rest from five directions, with the
 // body shadow's hull beside it, for looking at. Faces the game would cull are painted magenta.
 #include <cmath>
 #include <cstdio>
@@ -242,7 +242,9 @@ int main(int argc, char** argv)
     std::vector<uint32_t> tris(3 * (size_t)triangles);
     memcpy(tris.data(), mesh + 8 + 32 * (size_t)vertices, 12 * (size_t)triangles);
 
-    const int size = 420;
+    // "big" draws only the mesh, larger, for looking at details
+    bool big = argc > 3 && strcmp(argv[3], "big") == 0;
+    const int size = big ? 900 : 420;
     const View views[5] = {
         view_along({0, -0.25f, -1}, {0, 1, 0}),     // from the toe side
         view_along({0, -0.25f, 1}, {0, 1, 0}),      // from the heel side
@@ -250,12 +252,12 @@ int main(int argc, char** argv)
         view_along({-0.6f, -0.5f, -0.7f}, {0, 1, 0}), // three-quarter, above
         view_along({1, -0.35f, 0.05f}, {0, 1, 0}),  // from behind, as the game camera follows
     };
-    Image img{size * 5, size * 2, {}, {}};
+    Image img{size * 5, big ? size : size * 2, {}, {}};
     img.rgb.assign((size_t)img.w * img.h, 0x8FA6BF);
     img.depth.assign((size_t)img.w * img.h, 1e9f);
     for (int v = 0; v < 5; v++) {
         draw(img, v * size, 0, size, views[v], pos, nrm, colour, tris.data(), triangles, false);
-        if (vertices == SHADOW_HULL_MESH_VERTICES)
+        if (!big && vertices == SHADOW_HULL_MESH_VERTICES)
             draw(img, v * size, size, size, views[v], pos, nrm, colour, &shadow_hull_triangles[0][0],
                  SHADOW_HULL_TRIANGLES, true);
     }
