@@ -16,12 +16,12 @@ static_assert((JACKET >> 16) > JACKET_MIN_RED && (JACKET & 0xFF) < JACKET_MAX_BL
 static constexpr ProfileKey TORSO[] = {
     {-0.166f, 0.050f, 0.040f, 0.000f, 1, TROUSERS}, // crotch
     {-0.158f, 0.105f, 0.080f, 0.000f, 2, TROUSERS},
-    {-0.135f, 0.150f, 0.104f, 0.000f, 3, TROUSERS},
-    {-0.090f, 0.186f, 0.124f, 0.000f, 2, TROUSERS}, // seat
-    {-0.055f, 0.196f, 0.130f, 0.000f, 1, TROUSERS}, // waist
-    {-0.047f, 0.198f, 0.132f, 0.000f, 1, TROUSERS},
-    {-0.044f, 0.208f, 0.148f, 0.002f, 1, JACKET}, // jacket hem
-    {-0.030f, 0.212f, 0.152f, 0.003f, 4, JACKET},
+    {-0.135f, 0.150f, 0.104f, 0.000f, 2, TROUSERS},
+    {-0.112f, 0.176f, 0.118f, 0.000f, 1, TROUSERS}, // seat
+    {-0.104f, 0.182f, 0.122f, 0.000f, 1, TROUSERS},
+    {-0.100f, 0.214f, 0.152f, 0.000f, 1, JACKET}, // jacket hem, loose over the hips
+    {-0.088f, 0.219f, 0.157f, 0.002f, 3, JACKET},
+    {-0.030f, 0.216f, 0.154f, 0.003f, 4, JACKET},
     {0.080f, 0.204f, 0.148f, 0.006f, 5, JACKET},
     {0.220f, 0.206f, 0.146f, 0.014f, 3, JACKET}, // chest
     {0.330f, 0.214f, 0.141f, 0.012f, 1, JACKET},

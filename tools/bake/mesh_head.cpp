@@ -15,20 +15,26 @@ static constexpr uint32_t STRAP = 0x2C7F8C;
 
 // Neck and face; a neck gaiter covers everything below the goggles.
 static constexpr ProfileKey HEAD[] = {
-    {-0.080f, 0.052f, 0.055f, 0.000f, 3, GAITER}, // inside the collar
-    {0.000f, 0.057f, 0.061f, 0.005f, 2, GAITER},
-    {0.040f, 0.066f, 0.077f, 0.012f, 2, GAITER}, // jaw
-    {0.080f, 0.075f, 0.091f, 0.012f, 1, GAITER},
-    {0.104f, 0.078f, 0.096f, 0.010f, 1, GAITER},
-    {0.112f, 0.079f, 0.098f, 0.009f, 3, SKIN},
-    {0.180f, 0.077f, 0.096f, 0.002f, 2, SKIN},
-    {0.220f, 0.065f, 0.080f, 0.000f, 2, SKIN},
-    {0.250f, 0.040f, 0.050f, 0.000f, 0, SKIN},
+    {-0.080f, 0.054f, 0.057f, 0.000f, 3, GAITER}, // inside the collar
+    {0.000f, 0.060f, 0.064f, 0.006f, 2, GAITER},
+    {0.040f, 0.070f, 0.082f, 0.014f, 2, GAITER}, // jaw
+    {0.080f, 0.080f, 0.097f, 0.014f, 1, GAITER},
+    {0.104f, 0.083f, 0.102f, 0.012f, 1, GAITER},
+    {0.112f, 0.084f, 0.104f, 0.010f, 3, SKIN},
+    {0.180f, 0.082f, 0.102f, 0.003f, 2, SKIN},
+    {0.220f, 0.069f, 0.085f, 0.000f, 2, SKIN},
+    {0.250f, 0.043f, 0.053f, 0.000f, 0, SKIN},
 };
+
+// Chin, mouth and nose show between the gaiter and the goggles.
+static uint32_t face_paint(uint32_t colour, float y, float angle)
+{
+    return y > 0.03f && sinf(angle) > 0.35f ? SKIN : colour;
+}
 
 // Helmet shell: an ellipsoid cut low at the back and sides and high at the brow.
 static constexpr Vec3 HELMET_CENTRE = {0.0f, 0.140f, 0.004f};
-static constexpr Vec3 HELMET_RADII = {0.103f, 0.118f, 0.124f};
+static constexpr Vec3 HELMET_RADII = {0.109f, 0.125f, 0.132f};
 
 static float helmet_rim(float azimuth) // polar angle of the rim; azimuth 0 is the brow
 {
@@ -66,7 +72,7 @@ static void build_goggle_bar(MeshBuild& build, int rings, int segs, float span, 
                              float low, float high, uint32_t colour)
 {
     auto point = [&](float azimuth, float radial, float y) {
-        return Vec3{0.094f * radial * sinf(azimuth), y, 0.004f + 0.110f * radial * cosf(azimuth)};
+        return Vec3{0.1f * radial * sinf(azimuth), y, 0.006f + 0.117f * radial * cosf(azimuth)};
     };
     auto shape = [&](int k, int j) -> TubePoint {
         float azimuth = -span + 2.0f * span * (float)k / (float)(rings - 1);
@@ -102,7 +108,8 @@ static void build_goggle_strap(MeshBuild& build)
 
 void build_head(MeshBuild& build, RiderParts& parts)
 {
-    parts.head = add_profile_tube(build, BONE_HEAD, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f, 0.256f);
+    parts.head = add_profile_tube(build, BONE_HEAD, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f, 0.256f,
+                                  face_paint);
     build_helmet(build);
     build_goggle_bar(build, 24, 12, 1.02f, 0.93f, 1.17f, 0.116f, 0.178f, GOGGLE_FRAME);
     build_goggle_bar(build, 23, 10, 0.86f, 1.00f, 1.21f, 0.124f, 0.170f, LENS);

@@ -1,0 +1,134 @@
+// rider_poses_png DAT OUT.ppm [POSE]: the baked rider drawn by the game's own pose, skinning and shading
+// in a few poses (rows) seen from behind, the side and the front, and the side again under
+// the shadow hull (columns).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/assets.h"
+#include "body/body.h"
+#include "game/game.h"
+#include "render/shadow_hull.h"
+#include "render/targets.h"
+#include "rider/rider.h"
+#include "world/course.h"
+
+namespace {
+
+struct Pose {
+    const char* name;
+    float crouch, lean, air_time, grab;
+    int32_t grab_id;
+};
+
+const Pose POSES[] = {
+    {"standing", 0.0f, 0.0f, 0.0f, 0.0f, 0},   // rest
+    {"crouched", 1.0f, 0.0f, 0.0f, 0.0f, 0},   // deep crouch: knees bend hard
+    {"toe carve", 0.3f, 0.9f, 0.0f, 0.0f, 0},  // leaning toward the toes
+    {"heel carve", 0.3f, -0.9f, 0.0f, 0.0f, 0}, // leaning back over the heels
+    {"indy grab", 0.0f, 0.0f, 0.5f, 1.0f, 1},  // airborne, hand at the toe edge
+    {"nose grab", 0.0f, 0.0f, 0.5f, 1.0f, -2}, // airborne, reaching for the nose
+};
+
+// Darkens every pixel that the shadow hull covers, seen from the camera (no depth test), to
+// show how well the hull follows the posed body.
+void overlay_hull()
+{
+    static uint8_t covered[MAX_RENDER_PIXELS];
+    memset(covered, 0, sizeof covered);
+    for (const auto& t : shadow_hull_triangles) {
+        float x[3], y[3];
+        for (int k = 0; k < 3; k++) {
+            Vec3 p = skinned_positions[t[k]];
+            float d = p.z - camera.cam_z;
+            x[k] = project_x(p.x, d);
+            y[k] = project_y(p.y, d);
+        }
+        float a = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        if (fabsf(a) < 0.01f)
+            continue;
+        int x0 = (int)fmaxf(0, fminf(x[0], fminf(x[1], x[2]))), x1 = (int)fminf(render_width - 1, fmaxf(x[0], fmaxf(x[1], x[2])));
+        int y0 = (int)fmaxf(0, fminf(y[0], fminf(y[1], y[2]))), y1 = (int)fminf(render_height - 1, fmaxf(y[0], fmaxf(y[1], y[2])));
+        for (int j = y0; j <= y1; j++)
+            for (int i = x0; i <= x1; i++) {
+                float px = i + 0.5f, py = j + 0.5f;
+                float b1 = ((px - x[0]) * (y[2] - y[0]) - (py - y[0]) * (x[2] - x[0])) / a;
+                float b2 = ((py - y[0]) * (x[1] - x[0]) - (px - x[0]) * (y[1] - y[0])) / a;
+                if (b1 >= 0 && b2 >= 0 && b1 + b2 <= 1)
+                    covered[j * render_width + i] = 1;
+            }
+    }
+    for (int i = 0; i < render_width * render_height; i++)
+        if (covered[i])
+            frame_buffer[i] = blend_rgb(frame_buffer[i], 0xFF402010u, 150);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* dat = argc > 1 ? argv[1] : "Quelvarin.dat";
+    const char* out = argc > 2 ? argv[2] : "poses.ppm";
+    FILE* f = fopen(dat, "rb");
+    if (!f)
+        return 1;
+    std::vector<uint8_t> file(MAX_ASSET_FILE);
+    size_t length = fread(file.data(), 1, file.size(), f);
+    fclose(f);
+    if (!unpack_assets(file.data(), (int32_t)length)) {
+        fprintf(stderr, "rider_poses_png: %s does not validate\n", dat);
+        return 1;
+    }
+    start_course(0);
+    RiderState start = rider;
+
+    // an optional third argument draws one pose only, larger
+    int only = argc > 3 ? atoi(argv[3]) : -1;
+    const int cell = only >= 0 ? 900 : 360, columns = 4, rows = only >= 0 ? 1 : (int)(sizeof POSES / sizeof POSES[0]);
+    std::vector<uint32_t> sheet((size_t)cell * columns * cell * rows);
+    render_width = cell;
+    render_height = cell;
+    for (int row = 0; row < rows; row++)
+        for (int col = 0; col < columns; col++) {
+            const Pose& p = POSES[only >= 0 ? only : row];
+            rider = start;
+            rider.crouch = rider.crouch_smooth = p.crouch;
+            rider.lean = p.lean;
+            rider.heading = (float)(col == 3 ? 1 : col) * 1.5707963f; // behind, side, front; the hull from the side
+            if (p.air_time > 0.0f) {
+                rider.air_time = p.air_time;
+                rider.time_to_land = 1.0f;
+                rider.flight_time = 1.5f;
+                rider.pos_y += 1.2f;
+                rider.grab_id = p.grab_id;
+                rider.grab_smooth = rider.grab_target = rider.grab_blend = rider.grab_reach = p.grab;
+                rider.grab = p.grab;
+            }
+            for (int i = 0; i < cell * cell; i++) {
+                frame_buffer[i] = 0xFFE8E0D8u;
+                depth_buffer[i] = 500.0f;
+            }
+            camera = {rider.pos_x, rider.pos_z - 4.0f, rider.pos_y + 0.9f, cell * 0.5f, cell * 1.9f, cell * 0.42f};
+            build_pose(rider);
+            draw_rider(rider);
+            draw_rider_triangles();
+            if (col == 3)
+                overlay_hull();
+            for (int y = 0; y < cell; y++)
+                memcpy(&sheet[((size_t)(row * cell + y) * columns + col) * cell], &frame_buffer[y * cell],
+                       (size_t)cell * 4);
+        }
+    FILE* o = fopen(out, "wb");
+    if (!o)
+        return 1;
+    fprintf(o, "P6\n%d %d\n255\n", cell * columns, cell * rows);
+    for (uint32_t px : sheet) {
+        uint8_t b[3] = {(uint8_t)channel_r(px), (uint8_t)channel_g(px), (uint8_t)channel_b(px)};
+        fwrite(b, 1, 3, o);
+    }
+    fclose(o);
+    printf("rider_poses_png: %d poses -> %s\n", rows, out);
+    return 0;
+}
