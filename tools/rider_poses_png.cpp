@@ -1,4 +1,4 @@
-// rider_poses_png DAT OUT.ppm [POSE]: the baked rider drawn by the game's own pose, skinning and shading
+// rider_poses_png DAT OUT.ppm [POSE [HEIGHT ZOOM [EYE]]]: the baked rider drawn by the game's own pose, skinning and shading
 // in a few poses (rows) seen from behind, the side and the front, and the side again under
 // the shadow hull (columns).
 #include <cmath>
@@ -84,8 +84,11 @@ int main(int argc, char** argv)
     start_course(0);
     RiderState start = rider;
 
-    // an optional third argument draws one pose only, larger
+    // an optional third argument draws one pose only, larger; a fourth and fifth zoom in on a
+    // height above the board (metres) by a factor, seen from a sixth, the eye's height
     int only = argc > 3 ? atoi(argv[3]) : -1;
+    float look_at = argc > 4 ? (float)atof(argv[4]) : 0.9f, zoom = argc > 5 ? (float)atof(argv[5]) : 1.0f;
+    float eye = argc > 6 ? (float)atof(argv[6]) : look_at; // the camera's height; it always looks along +z
     const int cell = only >= 0 ? 900 : 360, columns = 4, rows = only >= 0 ? 1 : (int)(sizeof POSES / sizeof POSES[0]);
     std::vector<uint32_t> sheet((size_t)cell * columns * cell * rows);
     render_width = cell;
@@ -110,7 +113,9 @@ int main(int argc, char** argv)
                 frame_buffer[i] = 0xFFE8E0D8u;
                 depth_buffer[i] = 500.0f;
             }
-            camera = {rider.pos_x, rider.pos_z - 4.0f, rider.pos_y + 0.9f, cell * 0.5f, cell * 1.9f, cell * 0.42f};
+            float focal = cell * 1.9f * zoom;
+            camera = {rider.pos_x, rider.pos_z - 4.0f, rider.pos_y + eye, cell * 0.5f, focal,
+                      cell * 0.42f - (eye - look_at) * focal / 4.0f};
             build_pose(rider);
             draw_rider(rider);
             draw_rider_triangles();

@@ -39,7 +39,7 @@ static constexpr Vec3 HELMET_RADII = {0.109f, 0.125f, 0.132f};
 static float helmet_rim(float azimuth) // polar angle of the rim; azimuth 0 is the brow
 {
     float s = sinf(azimuth);
-    return 1.28f + 0.31f * (1.0f - cosf(azimuth)) + 0.15f * s * s;
+    return 1.28f + 0.38f * (1.0f - cosf(azimuth)) + 0.3f * s * s; // ears and nape covered
 }
 
 static Vec3 helmet_point(float polar, float azimuth, float scale)
