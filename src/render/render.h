@@ -75,6 +75,16 @@ extern int8_t groomed_texture[1024 * 2048]; // 64 texels per metre across, 16 al
 extern int8_t groomed_mip1[512 * 512];
 extern int8_t groomed_mip2[128 * 256];
 extern bool snow_textures_ready;
+// The same texels in tiles of 8 x 8 for the march: a column of pixels walks a texture
+// diagonally, and rows of 1024 texels would cost a cache line per pixel.
+extern int8_t grain_tiles[1024 * 1024];
+extern int8_t texture_tiles[1024 * 1024];
+extern int8_t groomed_tiles[1024 * 2048];
+// Storage index of texel (row, column) in a tiled texture of 2^log_columns columns.
+inline uint32_t tiled(uint32_t row, uint32_t column, uint32_t log_columns)
+{
+    return (((row >> 3) << (log_columns - 3)) | (column >> 3)) << 6 | (row & 7) << 3 | (column & 7);
+}
 
 extern uint32_t terrain_palette[256 * PALETTE_DETAIL]; // [brightness][detail]
 extern uint32_t fogged_palette[256 * 256];             // [fog][brightness]
@@ -102,6 +112,11 @@ inline constexpr uint32_t RAIL_ICE_SUNSET = 0xFFC4D1F1u; // R 241, G 209, B 196
 void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float y1, float z1, float radius);
 // One scene object; lift towers are left to draw_lift.
 void draw_object(const SceneObject& o);
+// Tree sprite level for a screen width of f pixels: the smallest whose texels are no
+// smaller than a pixel (0 from 228 px, 1 from 55 px, else 2).
+int32_t tree_level(float f);
+// Sprite opacity 0..256 at view depth d: fades in from 225 m to 187 m, out from 4.2 m to 0.8 m.
+uint32_t sprite_fade(float d);
 // Reduces the tree atlas to levels 1 and 2 and finds every row's opaque extent.
 void build_sprite_levels();
 // The park's chairlift at run time t: towers, sheaves, sagging cables, moving chairs.

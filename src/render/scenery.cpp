@@ -171,15 +171,29 @@ struct SpriteImage {
     const int16_t* end;
 };
 
+int32_t tree_level(float f)
+{
+    return f >= LEVEL0_WIDTH ? 0 : (f >= LEVEL1_WIDTH ? 1 : 2);
+}
+
+uint32_t sprite_fade(float d)
+{
+    uint32_t A = (uint32_t)(256.0f * limit((FAR_LIMIT - d) / 38.0f, 0.0f, 1.0f));
+    if (d < 4.2f)
+        A = (uint32_t)((float)A * smoothstep((d - 0.8f) / 3.4f));
+    return A;
+}
+
 static SpriteImage sprite_image(const SceneObject& o, float f)
 {
     if (o.kind == OBJ_ROCK)
         return {(const uint32_t*)asset_block(2), ROCK_WIDTH, ROCK_WIDTH, ROCK_HEIGHT, nullptr, nullptr};
     int v = o.tag < 0 ? 0 : (o.tag >= TREE_VARIANTS ? TREE_VARIANTS - 1 : o.tag);
-    if (f >= LEVEL0_WIDTH)
+    int level = tree_level(f);
+    if (level == 0)
         return {(const uint32_t*)asset_block(1) + v * TREE_L0_WIDTH, TREE_VARIANTS * TREE_L0_WIDTH, TREE_L0_WIDTH,
                 TREE_L0_HEIGHT, tree_row_first[0][v], tree_row_end[0][v]};
-    if (f >= LEVEL1_WIDTH)
+    if (level == 1)
         return {tree_level1 + v * TREE_L1_WIDTH, TREE_VARIANTS * TREE_L1_WIDTH, TREE_L1_WIDTH, TREE_L1_HEIGHT,
                 tree_row_first[1][v], tree_row_end[1][v]};
     return {tree_level2 + v * TREE_L2_WIDTH, TREE_VARIANTS * TREE_L2_WIDTH, TREE_L2_WIDTH, TREE_L2_HEIGHT,
@@ -218,10 +232,7 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     if (x0 >= x1 || y0 >= y1)
         return;
 
-    // fade in from the far limit, out close to the eye
-    uint32_t A = (uint32_t)(256.0f * limit((FAR_LIMIT - d) / 38.0f, 0.0f, 1.0f));
-    if (d < 4.2f)
-        A = (uint32_t)((float)A * smoothstep((d - 0.8f) / 3.4f));
+    const uint32_t A = sprite_fade(d);
     if (A == 0)
         return;
     const SpriteLight light = sprite_light();

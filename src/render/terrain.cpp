@@ -38,32 +38,6 @@ static inline float limit(float v, float lo, float hi)
     return v < hi ? v : hi;
 }
 
-// Copies of the two near textures and the groomed snow in tiles of 8 x 8 texels: a column
-// of pixels walks the texture diagonally, and whole rows of 1024 texels would cost a cache
-// line per pixel. Same texels, same indexing; only the storage order differs.
-static int8_t grain_tiles[1024 * 1024];
-static int8_t texture_tiles[1024 * 1024];
-static int8_t groomed_tiles[1024 * 2048];
-static bool tiles_ready = false;
-
-// Storage index of texel (row, column) in a tiled texture of 2^log_columns columns.
-static inline uint32_t tiled(uint32_t row, uint32_t column, uint32_t log_columns)
-{
-    return (((row >> 3) << (log_columns - 3)) | (column >> 3)) << 6 | (row & 7) << 3 | (column & 7);
-}
-
-static void build_tiles()
-{
-    for (uint32_t r = 0; r < 1024; r++)
-        for (uint32_t c = 0; c < 2048; c++) {
-            if (c < 1024) {
-                grain_tiles[tiled(r, c, 10)] = snow_grain[r * 1024 + c];
-                texture_tiles[tiled(r, c, 10)] = snow_texture[r * 1024 + c];
-            }
-            groomed_tiles[tiled(r, c, 11)] = groomed_texture[r * 2048 + c];
-        }
-    tiles_ready = true;
-}
 
 static int32_t terrain_light_key()
 {
@@ -234,8 +208,6 @@ void render_terrain()
         build_palettes(key);
     if (!snow_textures_ready)
         build_snow_textures();
-    if (!tiles_ready)
-        build_tiles();
     build_tree_shadow_map();
 
     const int32_t W = render_width, H = render_height;

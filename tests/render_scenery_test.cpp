@@ -1,0 +1,195 @@
+// Scenery: the line primitive, object limits, mirroring and the finish arch, sprite levels
+// and fades, the reduced tree levels, the chairlift's reach and the rails' side face.
+#include <gtest/gtest.h>
+
+#include "app/assets.h"
+#include "render_fixture.h"
+
+// 320 x 180 frame of one colour at depth 500, eye at the origin 2 m up, focal 100.
+static void blank_view()
+{
+    render_width = 320;
+    render_height = 180;
+    camera = {0.0f, 0.0f, 2.0f, 160.0f, 100.0f, 90.0f};
+    fill_frame(0xFF000000u, 500.0f);
+}
+
+static int changed_pixels()
+{
+    int n = 0;
+    for (int i = 0; i < render_width * render_height; i++)
+        n += frame_buffer[i] != 0xFF000000u;
+    return n;
+}
+
+TEST(Line3d, DepthLimitsHazeAndDepthWrite)
+{
+    blank_view();
+    struct Case { float z0, z1; bool drawn; } cases[] = {
+        {0.54f, 5.0f, false}, {5.0f, 0.54f, false}, {218.5f, 219.0f, false}, {0.56f, 5.0f, true}, {218.0f, 230.0f, true}};
+    for (const Case& c : cases) {
+        fill_frame(0xFF000000u, 500.0f);
+        draw_line3d(0xFFFFFFFFu, 0.0f, 2.0f, c.z0, 0.0f, 2.0f, c.z1, 0.3f);
+        EXPECT_EQ(changed_pixels() > 0, c.drawn) << c.z0 << " " << c.z1;
+    }
+    // a thick near post: solid in its middle, nearer depth written, haze-free within 9 m
+    fill_frame(0xFF000000u, 500.0f);
+    draw_line3d(0xFF0000FFu, 0.0f, 0.0f, 5.0f, 0.0f, 4.0f, 5.0f, 0.2f);
+    EXPECT_EQ(frame_buffer[90 * 320 + 160], blend_rgb(0xFF000000u, 0xFF0000FFu, 255)); // full cover is 255/256
+    EXPECT_NEAR(depth_buffer[90 * 320 + 160], 5.0f, 1e-4f);
+    // hidden behind something nearer
+    fill_frame(0xFF000000u, 4.0f);
+    draw_line3d(0xFF0000FFu, 0.0f, 0.0f, 5.0f, 0.0f, 4.0f, 5.0f, 0.2f);
+    EXPECT_EQ(changed_pixels(), 0);
+}
+
+TEST(Objects, NearAndFarLimits)
+{
+    fixture_field(0.0f, 0.0f, 170);
+    struct Case { float z; bool drawn; } cases[] = {{0.32f, false}, {0.5f, true}, {150.0f, true}, {225.5f, false}};
+    for (const Case& c : cases) {
+        blank_view();
+        SceneObject pole = {OBJ_POLE, 0.0f, c.z, 1.8f, 0.05f * c.z, 0.0f, 0.0f, 1};
+        draw_object(pole);
+        EXPECT_EQ(changed_pixels() > 0, c.drawn) << c.z;
+    }
+    blank_view();
+    SceneObject tower = {OBJ_LIFT_TOWER, 0.0f, 10.0f, 13.0f, 1.0f, 0.0f, 0.0f, 0};
+    draw_object(tower);
+    EXPECT_EQ(changed_pixels(), 0);
+}
+
+TEST(Objects, LeftSideFlagsAreMirroredAndTheArchIsOnlyItsBanner)
+{
+    fixture_field(0.0f, 0.0f, 170);
+    // at depth 10 a 2 m wide flag covers exactly 20 pixels from column 150
+    uint32_t right[180][24], left[180][24];
+    for (int tag : {1, -1}) {
+        blank_view();
+        SceneObject flag = {OBJ_JUMP_FLAG, 0.0f, 10.0f, 2.0f, 2.0f, 1.0f, 0.0f, tag};
+        draw_object(flag);
+        for (int y = 0; y < 180; y++)
+            for (int x = 0; x < 24; x++)
+                (tag > 0 ? right : left)[y][x] = frame_buffer[y * 320 + 148 + x];
+    }
+    int compared = 0;
+    for (int y = 0; y < 180; y++)
+        for (int x = 150; x <= 170; x++) {
+            EXPECT_EQ(right[y][x - 148], left[y][170 - x + 150 - 148]) << x << " " << y;
+            compared += right[y][x - 148] != 0xFF000000u;
+        }
+    EXPECT_GT(compared, 100);
+
+    blank_view();
+    SceneObject arch = {OBJ_FINISH, 0.0f, 10.0f, 5.0f, 12.0f, 0.0f, 0.0f, 0};
+    draw_object(arch);
+    // 5 m tall at depth 10 = 50 rows above the ground row 110; only the top 14 % is drawn
+    int lowest = -1;
+    for (int y = 0; y < 180; y++)
+        if (frame_buffer[y * 320 + 160] != 0xFF000000u)
+            lowest = y;
+    EXPECT_GE(lowest, 60);
+    EXPECT_LE(lowest, 60 + 8);
+}
+
+TEST(Sprites, LevelThresholdsAndFades)
+{
+    struct Level { float f; int level; } levels[] = {{228.0f, 0}, {227.9f, 1}, {55.0f, 1}, {54.9f, 2}, {1.0f, 2}};
+    for (const Level& l : levels)
+        EXPECT_EQ(tree_level(l.f), l.level) << l.f;
+    struct Fade { float d; uint32_t lo, hi; } fades[] = {
+        {225.0f, 0, 0}, {224.0f, 6, 7}, {206.0f, 127, 128}, {187.0f, 256, 256}, {4.2f, 256, 256},
+        {2.5f, 128, 128}, {0.8f, 0, 0}};
+    for (const Fade& f : fades) {
+        EXPECT_GE(sprite_fade(f.d), f.lo) << f.d;
+        EXPECT_LE(sprite_fade(f.d), f.hi) << f.d;
+    }
+}
+
+TEST(Sprites, LevelsAverageByAlphaAndKeepRowExtents)
+{
+    uint32_t* atlas = (uint32_t*)asset_block(1);
+    const int stride = TREE_VARIANTS * TREE_L0_WIDTH;
+    std::memset(atlas, 0, (size_t)stride * TREE_L0_HEIGHT * 4);
+    // variant 1, level-1 texel (row 10, column 5): half its 16 texels opaque red, half clear green
+    for (int dy = 0; dy < 4; dy++)
+        for (int dx = 0; dx < 4; dx++)
+            atlas[(40 + dy) * stride + 512 + 20 + dx] = dx < 2 ? 0xFF0000FFu : 0x0000FF00u;
+    build_sprite_levels();
+    EXPECT_TRUE(sprite_levels_ready);
+    uint32_t p = tree_level1[10 * TREE_VARIANTS * TREE_L1_WIDTH + TREE_L1_WIDTH + 5];
+    EXPECT_EQ(p >> 24, (8u * 255u + 8u) >> 4);
+    EXPECT_EQ(channel_r(p), 255u);
+    EXPECT_EQ(channel_g(p), 0u);
+    // level 0 rows: the two opaque columns; empty rows read 512, 512
+    EXPECT_EQ(tree_row_first[0][1][40], 20);
+    EXPECT_EQ(tree_row_end[0][1][40], 22);
+    EXPECT_EQ(tree_row_first[0][1][39], 512);
+    EXPECT_EQ(tree_row_end[0][1][39], 512);
+    EXPECT_EQ(tree_row_first[1][1][10], 5);
+    EXPECT_EQ(tree_row_end[1][1][10], 6);
+    EXPECT_EQ(tree_row_first[1][0][10], TREE_L1_WIDTH);
+    EXPECT_EQ(tree_row_end[1][0][10], 0);
+    // in level 2 that texel is one of 16: alpha too faint to count for the extents
+    EXPECT_GE(tree_row_first[2][1][2], tree_row_end[2][1][2]);
+    sprite_levels_ready = false;
+}
+
+TEST(Lift, TowersBeyond218MetresAreSkipped)
+{
+    fixture_field(0.0f, 0.0f, 170);
+    course_index = 2;
+    course = mountains[2];
+    struct Case { float cam_z; bool drawn; } cases[] = {
+        {-40.0f - 218.5f, false}, // the first tower (z = -40) lies 218.5 m ahead
+        {-40.0f - 217.5f, true},
+        {400.0f, true},
+    };
+    for (const Case& c : cases) {
+        blank_view();
+        camera.cam_x = 17.0f;
+        camera.cam_z = c.cam_z;
+        draw_lift(3.0f);
+        EXPECT_EQ(changed_pixels() > 0, c.drawn) << c.cam_z;
+    }
+    // the chairs move: another time gives another picture
+    blank_view();
+    camera.cam_x = 17.0f;
+    camera.cam_z = 20.0f;
+    draw_lift(3.0f);
+    uint64_t a = frame_hash();
+    blank_view();
+    camera.cam_x = 17.0f;
+    camera.cam_z = 20.0f;
+    draw_lift(4.0f);
+    EXPECT_NE(frame_hash(), a);
+    course_index = 0;
+    course = mountains[0];
+}
+
+TEST(Rails, SideFaceOnlyWhenSeenFromTheSide)
+{
+    fixture_field(0.0f, 0.0f, 170);
+    rails[0] = {10.0f, 0.0f, 8.0f, 0.0f, 0.0f};
+    rail_count = 1;
+    const uint32_t orange = 0xFF1746D9u; // the side face's painted band
+    struct Case { float cam_x; bool side; } cases[] = {{0.0f, false}, {0.207f, false}, {0.8f, true}, {-0.8f, true}};
+    for (const Case& c : cases) {
+        blank_view();
+        render_width = 640;
+        render_height = 360;
+        camera = {c.cam_x, 0.0f, 2.0f, 320.0f, 400.0f, 120.0f};
+        draw_rails();
+        int band = 0, drawn = changed_pixels();
+        for (int i = 0; i < 640 * 360; i++)
+            band += frame_buffer[i] == orange;
+        EXPECT_GT(drawn, 0) << c.cam_x;
+        EXPECT_EQ(band > 0, c.side) << c.cam_x;
+    }
+    // beyond 139 m nothing
+    blank_view();
+    rails[0].z = 139.5f;
+    draw_rails();
+    EXPECT_EQ(changed_pixels(), 0);
+    rail_count = 0;
+}
