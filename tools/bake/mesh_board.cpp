@@ -54,7 +54,7 @@ static uint32_t base_colour(float x, float z)
 
 static void build_deck(MeshBuild& build, RiderParts& parts)
 {
-    const int rings = 66, segs = 24;
+    const int rings = 62, segs = 24;
     // stations crowd toward the tips, where the outline turns fastest
     auto station = [](int k) {
         float t = 2.0f * (float)k / (float)(rings - 1) - 1.0f;
@@ -159,7 +159,7 @@ static int build_boot(MeshBuild& build, const Foot& foot)
 
 static void build_baseplate(MeshBuild& build, const Foot& foot)
 {
-    const int rings = 12, segs = 12;
+    const int rings = 10, segs = 12;
     const float back = -0.135f, front = 0.125f, half_width = 0.07f, bottom = DECK_TOP - 0.001f, top = 0.037f;
     auto shape = [&](int k, int j) -> TubePoint {
         float z = back + (front - back) * (float)k / (float)(rings - 1);
@@ -176,7 +176,7 @@ static void build_baseplate(MeshBuild& build, const Foot& foot)
 
 static void build_highback(MeshBuild& build, const Foot& foot)
 {
-    const int rings = 14, segs = 12;
+    const int rings = 12, segs = 12;
     const float low = 0.004f, high = 0.24f;
     auto shape = [&](int k, int j) -> TubePoint {
         float h = low + (high - low) * (float)k / (float)(rings - 1);

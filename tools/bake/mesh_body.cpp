@@ -10,6 +10,7 @@ static constexpr uint32_t TROUSERS = 0x2F4C6E;
 static constexpr uint32_t KNEE_PATCH = 0x243C58;
 static constexpr uint32_t GLOVE = 0x26282C;
 static constexpr uint32_t GLOVE_CUFF = 0x4A5663;
+static constexpr uint32_t STRIPE = 0xEDEFF2;
 static_assert((JACKET >> 16) > JACKET_MIN_RED && (JACKET & 0xFF) < JACKET_MAX_BLUE, "the jacket must shade as jacket");
 
 // Torso: spine along +y from the crotch; the chest faces +z. Shoulders at y = 0.406, x = +-0.2.
@@ -32,6 +33,16 @@ static constexpr ProfileKey TORSO[] = {
     {0.550f, 0.088f, 0.086f, 0.012f, 3, JACKET}, // collar
     {0.650f, 0.080f, 0.082f, 0.016f, 1, JACKET},
     {0.662f, 0.066f, 0.070f, 0.016f, 0, YOKE}, // collar's rolled top
+};
+
+// Hood: rolled up on the upper back, behind the collar.
+static constexpr ProfileKey HOOD[] = {
+    {0.440f, 0.040f, 0.024f, -0.098f, 1, YOKE},
+    {0.455f, 0.080f, 0.036f, -0.100f, 2, YOKE},
+    {0.500f, 0.112f, 0.046f, -0.104f, 3, YOKE},
+    {0.565f, 0.116f, 0.050f, -0.106f, 2, YOKE},
+    {0.610f, 0.094f, 0.044f, -0.100f, 1, YOKE},
+    {0.632f, 0.054f, 0.028f, -0.092f, 0, JACKET}, // its rim
 };
 
 // Thigh: hip at the origin, knee at y = -0.413; the knee points +z. Reaches past the knee into the shin.
@@ -114,6 +125,9 @@ template <int N> static int profile(MeshBuild& build, uint32_t bone, const Profi
 void build_body(MeshBuild& build, RiderParts& parts)
 {
     parts.torso = profile(build, BONE_TORSO, TORSO, 36, 2.3f, -0.170f, 0.666f);
+    profile(build, BONE_TORSO, HOOD, 19, 2.2f, 0.436f, 0.638f);
+    // a band round each sleeve below the shoulder
+    auto stripe = [](uint32_t colour, float y, float) { return y < -0.05f && y > -0.07f ? STRIPE : colour; };
     // a darker patch over the front of each knee
     auto knee = [](uint32_t colour, float y, float angle) {
         return y < -0.34f && y > -0.47f && sinf(angle) > 0.45f ? KNEE_PATCH : colour;
@@ -121,7 +135,8 @@ void build_body(MeshBuild& build, RiderParts& parts)
     for (int i = 0; i < 2; i++) {
         parts.thighs[i] = profile(build, BONE_THIGH_REAR + (uint32_t)i, THIGH, 24, 2.0f, 0.104f, -0.506f, knee);
         parts.shins[i] = profile(build, BONE_SHIN_REAR + (uint32_t)i, SHIN, 22, 2.0f, 0.079f, -0.442f);
-        parts.upper_arms[i] = profile(build, BONE_UPPER_ARM_REAR + (uint32_t)i, UPPER_ARM, 20, 2.0f, 0.089f, -0.401f);
+        parts.upper_arms[i] = profile(build, BONE_UPPER_ARM_REAR + (uint32_t)i, UPPER_ARM, 20, 2.0f, 0.089f, -0.401f,
+                                     stripe);
         parts.forearms[i] = profile(build, BONE_FOREARM_REAR + (uint32_t)i, FOREARM, 20, 2.0f, 0.079f, -0.311f);
         parts.gloves[i] = profile(build, BONE_FOREARM_REAR + (uint32_t)i, GLOVE_KEYS, 18, 2.2f, -0.251f, -0.456f);
         // the thumb lies along the front of the fist
