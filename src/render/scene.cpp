@@ -6,6 +6,7 @@
 #include "app/assets.h"
 #include "body/body.h"
 #include "game/game.h"
+#include "render/effects.h"
 #include "render/render.h"
 #include "rider/rider.h"
 
@@ -225,12 +226,16 @@ uint32_t* compose_scene(int32_t width, int32_t height, int32_t mode, int32_t fra
     if (course_index == 2)
         draw_lift(p.run_time);
     draw_rails();
+    draw_board_tracks(p, frames_back);
+    // the rider's triangles need the vertex pass of this frame, so both wait for a usable mesh
     uint32_t vertices = rider_vertex_count();
     bool mesh = vertices >= 1 && vertices <= MAX_MESH_VERTICES && rider_triangle_count() <= MAX_MESH_TRIANGLES;
     if (mesh)
         draw_rider(p);
+    draw_hand_drag_spray(p, frames_back);
     if (mesh)
         draw_rider_triangles();
+    draw_snow_spray(p, frames_back);
     if (course_index == 1)
         draw_falling_snow(p.run_time, p.pos_x);
     return frame_buffer;
