@@ -1,6 +1,7 @@
 // The radio's synthesiser, effects and score helpers, shared by the three compositions.
 // Only + - * / and sqrt of single floats with our own sine and exponential: the same bytes on every machine.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,6 @@ inline constexpr float TWO_PI = 6.2831853f;
 using Bus = std::vector<float>; // one mono signal of a track, added into by the voices
 
 // ---- arithmetic (music_synth.cpp)
-float sin_turns(float t);       // sine of t whole turns
 float exp2_fast(float x);       // 2^x
 float exp_fast(float x);        // e^x
 float soft_clip(float x);       // smooth saturation into (-1, 1)
@@ -21,17 +21,48 @@ float fall_rate(float seconds); // per-sample factor that falls to 1/e after tha
 struct Noise {
     uint32_t state;
 };
-float noise_next(Noise& n); // white noise in [-1, 1)
 
 // Trapezoidal state-variable filter; damping 2 is gentle, 0.1 rings.
 struct Svf {
-    float s1, s2;
+    float s1, s2;        // the two integrators
+    float a1, a2, a3, k; // coefficients of the last tuning
 };
 struct SvfOut {
     float low, band, high;
 };
-float svf_gain(float hz); // the filter's coefficient for a cutoff (clamped below Nyquist)
-SvfOut svf_step(Svf& f, float x, float g, float damping);
+void svf_tune(Svf& f, float hz, float damping); // cutoff clamped below Nyquist; keeps the state
+
+// The three hot little functions of every voice, inline.
+// Sine of t whole turns: Taylor series to x^9 over a quarter turn, under 4e-6 of error.
+inline float sin_turns(float t)
+{
+    t -= floorf(t + 0.5f); // into [-0.5, 0.5)
+    if (t > 0.25f)
+        t = 0.5f - t;
+    else if (t < -0.25f)
+        t = -0.5f - t;
+    float x = t * TWO_PI;
+    float x2 = x * x;
+    return x * (1.0f + x2 * (-0.16666667f + x2 * (0.0083333333f + x2 * (-0.0001984127f + x2 * 2.7557319e-6f))));
+}
+
+// White noise in [-1, 1) from a linear congruential generator.
+inline float noise_next(Noise& n)
+{
+    n.state = n.state * 1664525u + 1013904223u;
+    return (float)(n.state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+}
+
+// One sample through the filter, with all three outputs.
+inline SvfOut svf_step(Svf& f, float x)
+{
+    float v3 = x - f.s2;
+    float v1 = f.a1 * f.s1 + f.a2 * v3;
+    float v2 = f.s2 + f.a2 * f.s1 + f.a3 * v3;
+    f.s1 = 2.0f * v1 - f.s1;
+    f.s2 = 2.0f * v2 - f.s2;
+    return {v2, v1, x - f.k * v1 - v2};
+}
 
 // ---- voices (music_synth.cpp)
 // A subtractive voice: oscillators per note, one filter and one drive for the whole chord.
@@ -71,6 +102,13 @@ void play_swish(Bus& bus, int at, float velocity, float attack, float decay, flo
 
 // ---- effects (music_effects.cpp)
 void mix_into(Bus& to, const Bus& from, float gain);
+// One instrument's bus in the final mix: its level, and the share of it sent on into the room.
+struct Stem {
+    const Bus* bus;
+    float level, send;
+};
+// Sums the stems into out (sized to the first stem) and adds the room's reverb of their sends.
+void mix_down(Bus& out, const Stem* stems, int count, float room_size, float damp, float wet);
 void add_reverb(const Bus& send, Bus& out, float size, float damp, float gain);
 void chorus(Bus& b, float depth_ms, float rate_hz, float mix);
 void echo(Bus& b, int delay, float feedback, float mix, float tone_hz);

@@ -13,6 +13,18 @@ void mix_into(Bus& to, const Bus& from, float gain)
         to[i] += from[i] * gain;
 }
 
+void mix_down(Bus& out, const Stem* stems, int count, float room_size, float damp, float wet)
+{
+    size_t length = count > 0 ? stems[0].bus->size() : 0;
+    out.assign(length, 0.0f);
+    Bus room(length, 0.0f);
+    for (int i = 0; i < count; i++) {
+        mix_into(out, *stems[i].bus, stems[i].level);
+        mix_into(room, *stems[i].bus, stems[i].level * stems[i].send);
+    }
+    add_reverb(room, out, room_size, damp, wet);
+}
+
 // A mono room of eight damped combs and four all-passes; lengths are prime-ish at 24 kHz.
 void add_reverb(const Bus& send, Bus& out, float size, float damp, float gain)
 {

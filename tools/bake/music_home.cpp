@@ -8,45 +8,15 @@ namespace music::home {
 
 constexpr Clock CLOCK = {78.0f, 0.12f};
 
-constexpr Patch BASS = {.saw = 0.25f,
-    .sine = 1.0f,
-    .cutoff = 500.0f,
-    .env_cutoff = 600.0f,
-    .damping = 1.4f,
-    .filter_decay = 0.15f,
-    .attack = 0.008f,
-    .decay = 0.7f,
-    .sustain = 0.45f,
-    .release = 0.12f,
-    .gain = 0.55f};
-constexpr Patch WHISTLE = {.saw = 0.15f,
-    .sine = 1.0f,
-    .noise = 0.025f,
-    .cutoff = 2200.0f,
-    .env_cutoff = 800.0f,
-    .damping = 1.3f,
-    .filter_decay = 0.3f,
-    .attack = 0.07f,
-    .decay = 0.6f,
-    .sustain = 0.8f,
-    .release = 0.3f,
-    .vibrato = 0.22f,
-    .vibrato_rate = 4.8f,
-    .vibrato_delay = 0.35f,
-    .gain = 0.26f};
-constexpr Patch PAD = {.saw = 1.0f,
-    .unison = 3,
-    .detune = 0.1f,
-    .cutoff = 700.0f,
-    .env_cutoff = 200.0f,
-    .damping = 1.4f,
-    .filter_decay = 2.0f,
-    .attack = 1.3f,
-    .decay = 2.0f,
-    .sustain = 0.85f,
-    .release = 2.0f,
+constexpr Patch BASS = {.saw = 0.25f, .sine = 1.0f, .cutoff = 500.0f, .env_cutoff = 600.0f, .damping = 1.4f,
+    .filter_decay = 0.15f, .attack = 0.008f, .decay = 0.7f, .sustain = 0.45f, .release = 0.12f, .gain = 0.55f};
+constexpr Patch WHISTLE = {.saw = 0.15f, .sine = 1.0f, .noise = 0.025f, .cutoff = 2200.0f, .env_cutoff = 800.0f,
+    .damping = 1.3f, .filter_decay = 0.3f, .attack = 0.07f, .decay = 0.6f, .sustain = 0.8f, .release = 0.3f,
+    .vibrato = 0.22f, .vibrato_rate = 4.8f, .vibrato_delay = 0.35f, .gain = 0.26f};
+constexpr Patch PAD = {.saw = 1.0f, .unison = 3, .detune = 0.1f, .cutoff = 700.0f, .env_cutoff = 200.0f,
+    .damping = 1.4f, .filter_decay = 2.0f, .attack = 1.3f, .decay = 2.0f, .sustain = 0.85f, .release = 2.0f,
     .gain = 0.07f};
-constexpr Kick KICK = {110.0f, 48.0f, 0.04f, 0.22f, 0.15f, 0.4f};
+constexpr Kick KICK = {110.0f, 48.0f, 0.04f, 0.22f, 0.05f, 0.4f};
 constexpr Snare RIM = {420.0f, 0.03f, 2600.0f, 0.07f, 0.4f, 0.35f};
 
 struct Chord {
@@ -121,7 +91,7 @@ void guitar_arp(Players& p, float beat, const Chord& c, float velocity)
         int k = ORDER[e];
         float note = c.voicing[k] + 12.0f;
         play_pluck(p.guitar, at_beat(CLOCK, beat + 0.5f * (float)e), beat_span(CLOCK, 1.2f), note,
-            velocity * (e == 0 ? 1.0f : 0.8f), 0.55f, p.seed++);
+            velocity * (e == 0 ? 1.0f : 0.8f), 0.3f, p.seed++);
     }
 }
 
@@ -138,7 +108,7 @@ void drum_bar(Players& p, float beat, float level, int bar)
             play_snare(p.drums, at_beat(CLOCK, t), level * 0.3f * human, RIM, p.noise);
         }
         if (float v = step_velocity("o.g.o.g.o.g.o.gg", s)) // shaker
-            play_swish(p.drums, at_beat(CLOCK, t), v * level * 0.2f * human, 0.012f, 0.035f, 7000.0f, p.noise);
+            play_swish(p.drums, at_beat(CLOCK, t), v * level * 0.35f * human, 0.012f, 0.035f, 7000.0f, p.noise);
     }
 }
 
@@ -149,7 +119,7 @@ namespace music {
 void compose_long_way_home(Bus& out)
 {
     using namespace home;
-    int length = at_beat(CLOCK, 4.0f * SONG_BARS) + 5 * MUSIC_RATE;
+    int length = at_beat(CLOCK, 4.0f * SONG_BARS) + 2 * MUSIC_RATE;
     Players p {};
     p.noise = {0x40AE7u};
     p.seed = 5000;
@@ -201,7 +171,7 @@ void compose_long_way_home(Bus& out)
             parse_line(sec.tune, beat, tune);
         for (const Note& n : tune) {
             if (sec.part == PART_BRIDGE)
-                play_pluck(p.guitar, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats), n.note, 0.7f * n.velocity, 0.7f,
+                play_pluck(p.guitar, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats), n.note, 0.7f * n.velocity, 0.5f,
                     p.seed++);
             else
                 play_note(p.tune, WHISTLE, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats * 0.9f), n.note, n.velocity,
@@ -213,20 +183,16 @@ void compose_long_way_home(Bus& out)
     chorus(p.piano, 2.0f, 0.35f, 0.5f);
     chorus(p.pad, 3.0f, 0.25f, 0.7f);
     lowpass(p.drums, 6000.0f);
-    Bus room(length, 0.0f);
-    mix_into(room, p.piano, 0.4f);
-    mix_into(room, p.guitar, 0.5f);
-    mix_into(room, p.tune, 0.7f);
-    mix_into(room, p.drums, 0.3f);
-    mix_into(room, p.pad, 0.5f);
-    out.assign(length, 0.0f);
-    mix_into(out, p.piano, 0.5f);
-    mix_into(out, p.guitar, 0.8f);
-    mix_into(out, p.bass, 0.8f);
-    mix_into(out, p.drums, 0.9f);
-    mix_into(out, p.tune, 0.7f);
-    mix_into(out, p.pad, 0.9f);
-    add_reverb(room, out, 0.85f, 0.5f, 0.6f);
+    lowpass(p.guitar, 4500.0f); // nylon strings, not steel
+    const Stem stems[] = {
+        {&p.piano, 0.35f, 0.5f}, // electric piano
+        {&p.guitar, 2.2f, 0.4f}, // picked guitar
+        {&p.bass, 0.7f, 0.0f}, // bass
+        {&p.drums, 0.45f, 0.3f}, // brushes
+        {&p.tune, 2.0f, 0.5f}, // the whistled tune
+        {&p.pad, 1.5f, 0.5f}, // pad
+    };
+    mix_down(out, stems, 6, 0.85f, 0.5f, 0.6f);
 }
 
 } // namespace music

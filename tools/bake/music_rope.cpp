@@ -7,65 +7,20 @@ namespace music::rope {
 
 constexpr Clock CLOCK = {172.0f, 0.0f};
 
-constexpr Patch GUITAR = {.saw = 1.0f,
-    .square = 0.5f,
-    .unison = 2,
-    .detune = 0.07f,
-    .cutoff = 2200.0f,
-    .env_cutoff = 2600.0f,
-    .damping = 1.1f,
-    .filter_decay = 0.12f,
-    .attack = 0.002f,
-    .decay = 0.5f,
-    .sustain = 0.8f,
-    .release = 0.05f,
-    .drive = 14.0f,
-    .gain = 0.22f};
+// a re-picked string stops the last note, hence the short release
+constexpr Patch GUITAR = {.saw = 1.0f, .unison = 2, .detune = 0.07f, .cutoff = 2200.0f, .env_cutoff = 2600.0f,
+    .damping = 1.1f, .filter_decay = 0.12f, .attack = 0.002f, .decay = 0.5f, .sustain = 0.8f, .release = 0.02f,
+    .drive = 14.0f, .gain = 0.22f};
 // palm muted: the same amp, the strings damped right after the pick
-constexpr Patch MUTED = {.saw = 1.0f,
-    .square = 0.5f,
-    .unison = 2,
-    .detune = 0.07f,
-    .cutoff = 700.0f,
-    .env_cutoff = 1900.0f,
-    .damping = 1.1f,
-    .filter_decay = 0.04f,
-    .attack = 0.002f,
-    .decay = 0.08f,
-    .sustain = 0.3f,
-    .release = 0.03f,
-    .drive = 14.0f,
-    .gain = 0.22f};
-constexpr Patch BASS = {.saw = 0.8f,
-    .square = 0.3f,
-    .sine = 0.6f,
-    .cutoff = 500.0f,
-    .env_cutoff = 1400.0f,
-    .damping = 1.2f,
-    .filter_decay = 0.08f,
-    .attack = 0.003f,
-    .decay = 0.3f,
-    .sustain = 0.6f,
-    .release = 0.04f,
-    .drive = 1.5f,
-    .gain = 0.5f};
-constexpr Patch LEAD = {.saw = 1.0f,
-    .square = 0.35f,
-    .unison = 3,
-    .detune = 0.12f,
-    .cutoff = 2600.0f,
-    .env_cutoff = 1800.0f,
-    .damping = 1.0f,
-    .filter_decay = 0.25f,
-    .attack = 0.012f,
-    .decay = 0.4f,
-    .sustain = 0.8f,
-    .release = 0.12f,
-    .drive = 2.5f,
-    .vibrato = 0.3f,
-    .vibrato_rate = 5.6f,
-    .vibrato_delay = 0.2f,
-    .gain = 0.3f};
+constexpr Patch MUTED = {.saw = 1.0f, .unison = 2, .detune = 0.07f, .cutoff = 700.0f, .env_cutoff = 1900.0f,
+    .damping = 1.1f, .filter_decay = 0.04f, .attack = 0.002f, .decay = 0.08f, .sustain = 0.3f, .release = 0.02f,
+    .drive = 14.0f, .gain = 0.22f};
+constexpr Patch BASS = {.saw = 0.8f, .square = 0.3f, .sine = 0.6f, .cutoff = 500.0f, .env_cutoff = 1400.0f,
+    .damping = 1.2f, .filter_decay = 0.08f, .attack = 0.003f, .decay = 0.3f, .sustain = 0.6f, .release = 0.04f,
+    .drive = 1.5f, .gain = 0.5f};
+constexpr Patch LEAD = {.saw = 1.0f, .square = 0.35f, .unison = 3, .detune = 0.12f, .cutoff = 2600.0f,
+    .env_cutoff = 1800.0f, .damping = 1.0f, .filter_decay = 0.25f, .attack = 0.012f, .decay = 0.4f, .sustain = 0.8f,
+    .release = 0.12f, .drive = 2.5f, .vibrato = 0.3f, .vibrato_rate = 5.6f, .vibrato_delay = 0.2f, .gain = 0.3f};
 constexpr Kick KICK = {170.0f, 52.0f, 0.03f, 0.16f, 0.7f, 1.5f};
 constexpr Kick TOM_HIGH = {260.0f, 170.0f, 0.06f, 0.22f, 0.3f, 0.8f};
 constexpr Kick TOM_LOW = {170.0f, 105.0f, 0.07f, 0.3f, 0.3f, 0.8f};
@@ -86,7 +41,7 @@ constexpr const char* VERSE = "B4:4 B4:2 A4:2 G4:4 E4:4 | G4:4 A4:2 G4:2 E4:8 | 
                               "F#4:12 _:4 | B4:4 B4:2 D5:2 E5:4 D5:4 | C5:4 B4:2 A4:2 G4:8 | "
                               "B4:4 A4:4 G4:2 A4:2 B4:4 | A4:8 F#4:4 D4:4";
 constexpr const char* CLIMB = "A4:2 B4:2 C#5:4 E5:4 C#5:4 | B4:4 A4:4 E4:8 | G4:4 A4:4 C5:4 D5:4 | "
-                              "D5:4 E5:4 F#5:4 G#5:4";
+                              "D5:4 E5:4 F#5:8";
 constexpr const char* CHORUS = "E5:6! C#5:2 E5:4 F#5:4 | E5:8 B4:4 G#4:4 | F#5:6! E5:2 D#5:4 B4:4 | "
                                "C#5:12 _:4 | E5:6! C#5:2 E5:4 F#5:4 | G#5:8 F#5:4 E5:4 | "
                                "F#5:6! E5:2 D#5:4 F#5:4 | E5:16";
@@ -109,7 +64,7 @@ constexpr Section SONG[] = {
 constexpr int SONG_BARS = 4 + 16 + 4 + 16 + 16 + 4 + 16 + 8 + 4 + 16 + 4 + 2;
 
 struct Band {
-    Bus drums, guitar, bass, lead, room;
+    Bus drums, guitar, bass, lead;
     Noise noise;
     uint32_t seed;
 };
@@ -264,7 +219,7 @@ void compose_cut_the_rope(Bus& out)
     Band b {};
     b.noise = {0xC0FFEEu};
     b.seed = 1;
-    for (Bus* bus : {&b.drums, &b.guitar, &b.bass, &b.lead, &b.room})
+    for (Bus* bus : {&b.drums, &b.guitar, &b.bass, &b.lead})
         bus->assign(length, 0.0f);
     std::vector<Note> tune;
     float beat = 0.0f;
@@ -289,14 +244,13 @@ void compose_cut_the_rope(Bus& out)
         beat = end;
     }
     highpass(b.guitar, 90.0f);
-    mix_into(b.room, b.drums, 0.25f);
-    mix_into(b.room, b.lead, 0.5f);
-    out.assign(length, 0.0f);
-    mix_into(out, b.drums, 1.0f);
-    mix_into(out, b.guitar, 0.75f);
-    mix_into(out, b.bass, 0.8f);
-    mix_into(out, b.lead, 0.6f);
-    add_reverb(b.room, out, 0.55f, 0.45f, 0.5f);
+    const Stem stems[] = {
+        {&b.drums, 0.45f, 0.4f}, // drums
+        {&b.guitar, 1.5f, 0.05f}, // guitars
+        {&b.bass, 0.7f, 0.0f}, // bass
+        {&b.lead, 1.6f, 0.5f}, // lead
+    };
+    mix_down(out, stems, 4, 0.55f, 0.45f, 0.5f);
 }
 
 } // namespace music

@@ -6,19 +6,6 @@
 
 namespace music {
 
-float sin_turns(float t)
-{
-    t -= floorf(t + 0.5f); // into [-0.5, 0.5)
-    if (t > 0.25f)
-        t = 0.5f - t;
-    else if (t < -0.25f)
-        t = -0.5f - t;
-    float x = t * TWO_PI;
-    float x2 = x * x;
-    // Taylor series to x^9: under 4e-6 of error on a quarter turn
-    return x * (1.0f + x2 * (-0.16666667f + x2 * (0.0083333333f + x2 * (-0.0001984127f + x2 * 2.7557319e-6f))));
-}
-
 float exp2_fast(float x)
 {
     if (x < -120.0f)
@@ -52,13 +39,7 @@ float note_hz(float note) { return 440.0f * exp2_fast((note - 69.0f) / 12.0f); }
 
 float fall_rate(float seconds) { return exp_fast(-1.0f / (seconds * (float)MUSIC_RATE)); }
 
-float noise_next(Noise& n)
-{
-    n.state = n.state * 1664525u + 1013904223u;
-    return (float)(n.state >> 8) * (1.0f / 8388608.0f) - 1.0f;
-}
-
-float svf_gain(float hz)
+static float svf_gain(float hz)
 {
     float limit = 0.45f * (float)MUSIC_RATE;
     if (hz > limit)
@@ -69,17 +50,13 @@ float svf_gain(float hz)
     return sin_turns(t) / sin_turns(t + 0.25f);
 }
 
-SvfOut svf_step(Svf& f, float x, float g, float damping)
+void svf_tune(Svf& f, float hz, float damping)
 {
-    float a1 = 1.0f / (1.0f + g * (g + damping));
-    float a2 = g * a1;
-    float a3 = g * a2;
-    float v3 = x - f.s2;
-    float v1 = a1 * f.s1 + a2 * v3;
-    float v2 = f.s2 + a2 * f.s1 + a3 * v3;
-    f.s1 = 2.0f * v1 - f.s1;
-    f.s2 = 2.0f * v2 - f.s2;
-    return {v2, v1, x - damping * v1 - v2};
+    float g = svf_gain(hz);
+    f.a1 = 1.0f / (1.0f + g * (g + damping));
+    f.a2 = g * f.a1;
+    f.a3 = g * f.a2;
+    f.k = damping;
 }
 
 // Band-limited step correction for the saw and square (two-sample polynomial).
@@ -159,9 +136,13 @@ void play_chord(
     float filter_env = 1.0f, filter_rate = fall_rate(p.filter_decay);
     float vib_rate = p.vibrato_rate / (float)MUSIC_RATE, vib_phase = 0.0f;
     int vib_delay = (int)(p.vibrato_delay * MUSIC_RATE);
-    float cab = 0.0f, cab_a = 1.0f - exp_fast(-TWO_PI * 4200.0f / (float)MUSIC_RATE);
-    Svf f {};
-    float g = 0.0f;
+    // a driven voice runs at twice the rate, so the fuzz's harmonics above 12 kHz are filtered, not folded
+    int over = p.drive > 0.0f ? 2 : 1;
+    float sub_rate = (float)(MUSIC_RATE * over);
+    float cab = 0.0f, cab_a = 1.0f - exp_fast(-TWO_PI * 4200.0f / sub_rate);
+    Svf f {}, guard1 {}, guard2 {};
+    svf_tune(guard1, 10000.0f / (float)over, 1.85f); // the decimation filter at 10 kHz: with the second,
+    svf_tune(guard2, 10000.0f / (float)over, 0.77f); // a fourth-order Butterworth
     int tail = (int)(p.release * 7.0f * MUSIC_RATE);
     int end = length + tail;
     float drive_norm = p.drive > 0.0f ? 1.0f / soft_clip(1.0f + p.drive * 0.25f) : 1.0f;
@@ -170,50 +151,53 @@ void play_chord(
         if (at >= (int)bus.size())
             break;
         float a = envelope_step(amp, i < length);
-        if (at < 0)
-            continue;
-        float bend = 1.0f;
+        float bend = 1.0f / (float)over;
         if (p.vibrato > 0.0f && i > vib_delay) {
             float fade = (float)(i - vib_delay) / (0.4f * MUSIC_RATE);
             fade = fade > 1.0f ? 1.0f : fade;
-            bend = exp2_fast(p.vibrato * fade * sin_turns(vib_phase) / 12.0f);
+            bend *= exp2_fast(p.vibrato * fade * sin_turns(vib_phase) / 12.0f);
             vib_phase = wrap(vib_phase + vib_rate);
         }
-        float x = 0.0f;
-        for (int o = 0; o < oscs; o++) {
-            float dt = base[o] * bend;
-            float t = phase[o];
-            if (p.saw != 0.0f)
-                x += p.saw * (2.0f * t - 1.0f - blep(t, dt));
-            if (p.square != 0.0f) {
-                float sq = (t < p.pulse ? 1.0f : -1.0f) + blep(t, dt) - blep(wrap(t + 1.0f - p.pulse), dt);
-                x += p.square * sq;
-            }
-            if (p.sine != 0.0f)
-                x += p.sine * sin_turns(t);
-            phase[o] = wrap(t + dt);
-        }
-        x *= osc_gain;
-        if (p.sub != 0.0f)
-            for (int k = 0; k < count; k++) {
-                float dt = base[k * unison] * bend * 0.5f;
-                float t = sub_phase[k];
-                x += p.sub * ((t < 0.5f ? 1.0f : -1.0f) + blep(t, dt) - blep(wrap(t + 0.5f), dt));
-                sub_phase[k] = wrap(t + dt);
-            }
-        if (p.noise != 0.0f)
-            x += p.noise * noise_next(n);
         if ((i & 15) == 0) // the cutoff glides slowly enough to update every 16 samples
-            g = svf_gain(p.cutoff + p.env_cutoff * filter_env * velocity + p.key_track * key_hz);
+            svf_tune(
+                f, (p.cutoff + p.env_cutoff * filter_env * velocity + p.key_track * key_hz) / (float)over, p.damping);
         filter_env *= filter_rate;
-        x = svf_step(f, x, g, p.damping).low;
-        if (p.drive > 0.0f) {
-            x = soft_clip(x * (1.0f + p.drive)) * drive_norm;
-            cab += (x - cab) * cab_a; // a speaker's roll-off tames the fuzz's top
-            x = cab;
+        float x = 0.0f;
+        for (int step = 0; step < over; step++) {
+            x = 0.0f;
+            for (int o = 0; o < oscs; o++) {
+                float dt = base[o] * bend;
+                float t = phase[o];
+                if (p.saw != 0.0f)
+                    x += p.saw * (2.0f * t - 1.0f - blep(t, dt));
+                if (p.square != 0.0f) {
+                    float sq = (t < p.pulse ? 1.0f : -1.0f) + blep(t, dt) - blep(wrap(t + 1.0f - p.pulse), dt);
+                    x += p.square * sq;
+                }
+                if (p.sine != 0.0f)
+                    x += p.sine * sin_turns(t);
+                phase[o] = wrap(t + dt);
+            }
+            x *= osc_gain;
+            if (p.sub != 0.0f)
+                for (int k = 0; k < count; k++) {
+                    float dt = base[k * unison] * bend * 0.5f;
+                    float t = sub_phase[k];
+                    x += p.sub * ((t < 0.5f ? 1.0f : -1.0f) + blep(t, dt) - blep(wrap(t + 0.5f), dt));
+                    sub_phase[k] = wrap(t + dt);
+                }
+            if (p.noise != 0.0f)
+                x += p.noise * noise_next(n);
+            x = svf_step(f, x).low;
+            if (p.drive > 0.0f) {
+                x = soft_clip(x * (1.0f + p.drive)) * drive_norm;
+                cab += (x - cab) * cab_a; // a speaker's roll-off tames the fuzz's top
+                x = svf_step(guard2, svf_step(guard1, cab).low).low;
+            }
         }
-        bus[at] += x * a * velocity * p.gain;
-        if (i >= length && a < 0.0005f)
+        if (at >= 0)
+            bus[at] += x * a * velocity * p.gain;
+        if (i >= length && a < 0.001f)
             break;
     }
 }
@@ -337,14 +321,14 @@ void play_snare(Bus& bus, int at, float velocity, const Snare& sn, Noise& n)
 {
     float tone_rate = fall_rate(sn.tone_decay), noise_rate = fall_rate(sn.noise_decay);
     float tone = sn.tone, rattle = sn.rattle, p1 = 0.0f, p2 = 0.0f;
-    float g = svf_gain(sn.noise_hz);
     Svf f {};
+    svf_tune(f, sn.noise_hz, 1.1f);
     int length = (int)(sn.noise_decay * 7.0f * MUSIC_RATE);
     for (int i = 0; i < length; i++) {
         int s = at + i;
         if (s >= (int)bus.size())
             break;
-        SvfOut o = svf_step(f, noise_next(n), g, 1.1f);
+        SvfOut o = svf_step(f, noise_next(n));
         float x = tone * (sin_turns(p1) + 0.5f * sin_turns(p2)) + rattle * (o.high + 0.6f * o.band);
         if (s >= 0)
             bus[s] += x * velocity;
@@ -358,15 +342,15 @@ void play_snare(Bus& bus, int at, float velocity, const Snare& sn, Noise& n)
 void play_metal(Bus& bus, int at, float velocity, float decay, float hz, Noise& n)
 {
     float rate = fall_rate(decay), amp = 1.0f;
-    float g = svf_gain(hz);
     Svf a {}, b {};
+    svf_tune(a, hz, 1.3f);
+    svf_tune(b, hz, 1.3f);
     int length = (int)(decay * 7.0f * MUSIC_RATE);
     for (int i = 0; i < length; i++) {
         int s = at + i;
         if (s >= (int)bus.size())
             break;
-        float x = svf_step(a, noise_next(n), g, 1.3f).high;
-        x = svf_step(b, x, g, 1.3f).high;
+        float x = svf_step(b, svf_step(a, noise_next(n)).high).high;
         float attack = i < 12 ? (float)i / 12.0f : 1.0f;
         if (s >= 0)
             bus[s] += x * amp * attack * velocity;
@@ -376,9 +360,10 @@ void play_metal(Bus& bus, int at, float velocity, float decay, float hz, Noise& 
 
 void play_clap(Bus& bus, int at, float velocity, Noise& n)
 {
-    float g = svf_gain(1150.0f);
+
     float burst_rate = fall_rate(0.004f), tail_rate = fall_rate(0.09f);
     Svf f {};
+    svf_tune(f, 1150.0f, 0.7f);
     float burst = 0.0f, tail = 0.0f;
     int gap = MUSIC_RATE / 110;
     int length = MUSIC_RATE / 2;
@@ -393,7 +378,7 @@ void play_clap(Bus& bus, int at, float velocity, Noise& n)
             burst = 0.0f;
             tail = 1.0f;
         }
-        float x = svf_step(f, noise_next(n), g, 0.7f).band;
+        float x = svf_step(f, noise_next(n)).band;
         if (s >= 0)
             bus[s] += x * (burst + 0.8f * tail) * velocity;
         burst *= burst_rate;
@@ -404,15 +389,15 @@ void play_clap(Bus& bus, int at, float velocity, Noise& n)
 void play_swish(Bus& bus, int at, float velocity, float attack, float decay, float hz, Noise& n)
 {
     float rate = fall_rate(decay), amp = 1.0f;
-    float g = svf_gain(hz);
     int rise = (int)(attack * MUSIC_RATE) + 1;
     Svf f {};
+    svf_tune(f, hz, 1.2f);
     int length = rise + (int)(decay * 7.0f * MUSIC_RATE);
     for (int i = 0; i < length; i++) {
         int s = at + i;
         if (s >= (int)bus.size())
             break;
-        float x = svf_step(f, noise_next(n), g, 1.2f).band;
+        float x = svf_step(f, noise_next(n)).band;
         float a = i < rise ? (float)i / (float)rise : amp;
         if (i >= rise)
             amp *= rate;

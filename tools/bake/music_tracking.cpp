@@ -8,60 +8,21 @@ namespace music::tracking {
 constexpr Clock CLOCK = {126.0f, 0.08f};
 
 constexpr Kick KICK = {230.0f, 46.0f, 0.04f, 0.26f, 0.5f, 2.5f};
-constexpr Patch ACID = {.saw = 1.0f,
-    .cutoff = 220.0f,
-    .env_cutoff = 2400.0f,
-    .damping = 0.3f,
-    .filter_decay = 0.11f,
-    .attack = 0.002f,
-    .decay = 0.18f,
-    .sustain = 0.7f,
-    .release = 0.03f,
-    .drive = 2.0f,
+constexpr Patch ACID = {.saw = 1.0f, .cutoff = 220.0f, .env_cutoff = 2400.0f, .damping = 0.3f,
+    .filter_decay = 0.11f, .attack = 0.002f, .decay = 0.18f, .sustain = 0.7f, .release = 0.03f, .drive = 2.0f,
     .gain = 0.32f};
-constexpr Patch PLUCK = {.saw = 0.4f,
-    .square = 0.6f,
-    .pulse = 0.3f,
-    .cutoff = 600.0f,
-    .env_cutoff = 3200.0f,
-    .damping = 0.9f,
-    .filter_decay = 0.08f,
-    .attack = 0.001f,
-    .decay = 0.14f,
-    .sustain = 0.0f,
-    .release = 0.06f,
+constexpr Patch PLUCK = {.saw = 0.4f, .square = 0.6f, .pulse = 0.3f, .cutoff = 600.0f, .env_cutoff = 3200.0f,
+    .damping = 0.9f, .filter_decay = 0.08f, .attack = 0.001f, .decay = 0.14f, .sustain = 0.0f, .release = 0.06f,
     .gain = 0.2f};
-constexpr Patch PAD = {.saw = 1.0f,
-    .unison = 4,
-    .detune = 0.14f,
-    .cutoff = 1000.0f,
-    .env_cutoff = 500.0f,
-    .damping = 1.3f,
-    .filter_decay = 1.5f,
-    .attack = 0.7f,
-    .decay = 1.0f,
-    .sustain = 0.85f,
-    .release = 1.2f,
+constexpr Patch PAD = {.saw = 1.0f, .unison = 4, .detune = 0.14f, .cutoff = 1000.0f, .env_cutoff = 500.0f,
+    .damping = 1.3f, .filter_decay = 1.5f, .attack = 0.7f, .decay = 1.0f, .sustain = 0.85f, .release = 1.2f,
     .gain = 0.09f};
-constexpr Patch LEAD = {.square = 0.8f,
-    .sine = 0.5f,
-    .unison = 2,
-    .detune = 0.06f,
-    .pulse = 0.25f,
-    .cutoff = 2600.0f,
-    .env_cutoff = 2000.0f,
-    .damping = 1.0f,
-    .filter_decay = 0.2f,
-    .attack = 0.006f,
-    .decay = 0.3f,
-    .sustain = 0.75f,
-    .release = 0.15f,
-    .vibrato = 0.2f,
-    .vibrato_rate = 6.0f,
-    .vibrato_delay = 0.25f,
-    .gain = 0.17f};
-constexpr Patch BLIP = {
-    .sine = 1.0f, .cutoff = 9000.0f, .attack = 0.001f, .decay = 0.03f, .sustain = 0.0f, .release = 0.02f, .gain = 0.1f};
+constexpr Patch LEAD = {.square = 0.8f, .sine = 0.5f, .unison = 2, .detune = 0.06f, .pulse = 0.25f,
+    .cutoff = 2600.0f, .env_cutoff = 2000.0f, .damping = 1.0f, .filter_decay = 0.2f, .attack = 0.006f,
+    .decay = 0.3f, .sustain = 0.75f, .release = 0.15f, .vibrato = 0.2f, .vibrato_rate = 6.0f,
+    .vibrato_delay = 0.25f, .gain = 0.17f};
+constexpr Patch BLIP = {.sine = 1.0f, .cutoff = 9000.0f, .attack = 0.001f, .decay = 0.03f, .sustain = 0.0f,
+    .release = 0.02f, .gain = 0.1f};
 
 struct Chord {
     float root;       // bass note, octave 2
@@ -169,7 +130,9 @@ void riser(Rig& r, float beat, float beats)
     Svf f {};
     for (int i = 0; i < length && from + i < (int)r.fx.size(); i++) {
         float u = (float)i / (float)length;
-        float x = svf_step(f, noise_next(r.noise), svf_gain(300.0f + 7000.0f * u * u), 0.6f).band;
+        if (i % 16 == 0)
+            svf_tune(f, 300.0f + 7000.0f * u * u, 0.6f);
+        float x = svf_step(f, noise_next(r.noise)).band;
         r.fx[from + i] += x * 0.35f * u;
     }
 }
@@ -271,19 +234,15 @@ void compose_tracking_error(Bus& out)
     chorus(r.pad, 3.0f, 0.6f, 0.6f);
     echo(r.arp, beat_span(CLOCK, 0.75f), 0.45f, 0.45f, 2500.0f);
     echo(r.lead, beat_span(CLOCK, 0.75f), 0.35f, 0.3f, 3000.0f);
-    Bus room(length, 0.0f);
-    mix_into(room, r.pad, 0.6f);
-    mix_into(room, r.lead, 0.5f);
-    mix_into(room, r.fx, 0.5f);
-    mix_into(room, r.drums, 0.1f);
-    out.assign(length, 0.0f);
-    mix_into(out, r.drums, 1.0f);
-    mix_into(out, r.bass, 0.85f);
-    mix_into(out, r.arp, 0.6f);
-    mix_into(out, r.pad, 0.8f);
-    mix_into(out, r.lead, 0.75f);
-    mix_into(out, r.fx, 0.6f);
-    add_reverb(room, out, 0.7f, 0.35f, 0.45f);
+    const Stem stems[] = {
+        {&r.drums, 0.35f, 0.1f}, // drums
+        {&r.bass, 1.6f, 0.0f}, // acid bass
+        {&r.arp, 2.0f, 0.2f}, // arpeggio
+        {&r.pad, 2.5f, 0.4f}, // pads
+        {&r.lead, 2.5f, 0.3f}, // lead
+        {&r.fx, 1.5f, 0.5f}, // chirps and riser
+    };
+    mix_down(out, stems, 6, 0.7f, 0.35f, 0.45f);
 
     // the glitches play on the finished mix, as if the tape itself were damaged
     for (const Span& s : spans) {
