@@ -58,8 +58,10 @@ void smooth_silhouette(const RiderBox& box)
 
 } // namespace
 
-void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool double_sided)
+void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, bool double_sided)
 {
+    // Local copies: the frame and depth writes below could otherwise alias the vertices.
+    const ScreenVertex a = va, b = vb, c = vc;
     float t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
     if (t > -0.006f && !(double_sided && t >= 0.006f))
         return;
@@ -72,6 +74,12 @@ void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenV
         return;
     bool spans = (x1 - x0) * (y1 - y0) > 55; // small triangles test the whole box
     float inv = 1.0f / t;
+    float bx = (c.sy - a.sy) * inv, by = (a.sx - c.sx) * inv;
+    float gx = (a.sy - b.sy) * inv, gy = (b.sx - a.sx) * inv;
+    float dz1 = b.depth - a.depth, dz2 = c.depth - a.depth;
+    float dr1 = b.red - a.red, dr2 = c.red - a.red;
+    float dg1 = b.green - a.green, dg2 = c.green - a.green;
+    float db1 = b.blue - a.blue, db2 = c.blue - a.blue;
     for (int32_t i = y0; i <= y1; i++) {
         float py = (float)i + 0.5f;
         int32_t j0 = x0, j1 = x1;
@@ -83,22 +91,30 @@ void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenV
             j0 = l > x0 ? l : x0;
             j1 = r < x1 ? r : x1;
         }
+        float beta_row = by * (py - a.sy), gamma_row = gy * (py - a.sy);
+        uint32_t* pixels = frame_buffer + i * W;
+        float* depths = depth_buffer + i * W;
+        uint8_t* mask = rider_mask + i * W;
         for (int32_t j = j0; j <= j1; j++) {
-            float px = (float)j + 0.5f;
-            float beta = ((c.sy - a.sy) * (px - a.sx) + (a.sx - c.sx) * (py - a.sy)) * inv;
-            float gamma = ((a.sy - b.sy) * (px - a.sx) + (b.sx - a.sx) * (py - a.sy)) * inv;
-            if (beta < -1e-5f || gamma < -1e-5f || beta + gamma > 1.00001f)
+            float px = (float)j + 0.5f - a.sx;
+            float beta = bx * px + beta_row;
+            float gamma = gx * px + gamma_row;
+            if (beta < -1e-5f || gamma < -1e-5f || beta + gamma > 1.00001f) {
+                // Past the far edge nothing more is covered: each term only moves further out.
+                if ((beta < -1e-5f && bx <= 0.0f) || (gamma < -1e-5f && gx <= 0.0f) ||
+                    (beta + gamma > 1.00001f && bx >= 0.0f && gx >= 0.0f))
+                    break;
                 continue;
-            float z = a.depth + (b.depth - a.depth) * beta + (c.depth - a.depth) * gamma;
-            int32_t at = i * W + j;
-            if (depth_buffer[at] < z) // equal depth: the rider wins
+            }
+            float z = a.depth + dz1 * beta + dz2 * gamma;
+            if (depths[j] < z) // equal depth: the rider wins
                 continue;
-            rider_mask[at] = 1;
-            depth_buffer[at] = z;
-            uint32_t R = (uint32_t)(int32_t)(a.red + (b.red - a.red) * beta + (c.red - a.red) * gamma);
-            uint32_t G = (uint32_t)(int32_t)(a.green + (b.green - a.green) * beta + (c.green - a.green) * gamma);
-            uint32_t B = (uint32_t)(int32_t)(a.blue + (b.blue - a.blue) * beta + (c.blue - a.blue) * gamma);
-            frame_buffer[at] = 0xFF000000u | B << 16 | G << 8 | R;
+            mask[j] = 1;
+            depths[j] = z;
+            uint32_t R = (uint32_t)(int32_t)(a.red + dr1 * beta + dr2 * gamma);
+            uint32_t G = (uint32_t)(int32_t)(a.green + dg1 * beta + dg2 * gamma);
+            uint32_t B = (uint32_t)(int32_t)(a.blue + db1 * beta + db2 * gamma);
+            pixels[j] = 0xFF000000u | B << 16 | G << 8 | R;
         }
     }
 }
