@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int TILE_W = 480, TILE_H = 270, COLUMNS = 5;
+constexpr int TILE_W = 640, TILE_H = 360, COLUMNS = 5;
 
 struct Pose {
     const char* name;
@@ -63,17 +63,17 @@ const Pose POSES[] = {
 };
 constexpr int POSE_COUNT = sizeof(POSES) / sizeof(POSES[0]);
 
+// The chase camera: behind, a little aside and above, looking along +z.
 void place_camera(const RiderState& r)
 {
-    float dist = 2.6f, lat = 0.91f, height = 1.46f;
+    float dist = 3.0f, lat = 0.91f, height = 1.46f;
     camera.focal = 1.0f * (float)render_height;
     camera.cam_z = r.pos_z - dist;
     camera.cam_x = r.pos_x + lat;
     camera.cam_y = r.pos_y + height;
-    camera.centre_x = (0.5f - 0.91f * 0.089f) * (float)render_width + (camera.cam_x - r.pos_x) * camera.focal / dist;
-    camera.centre_y = 0.806f * (float)render_height + (r.pos_y - camera.cam_y) * camera.focal / dist;
-    if (r.air_time != 0.0f)
-        camera.centre_y -= 0.25f * (float)render_height;
+    float board_row = r.air_time != 0.0f ? 0.66f : 0.8f;
+    camera.centre_x = 0.45f * (float)render_width + (camera.cam_x - r.pos_x) * camera.focal / dist;
+    camera.centre_y = board_row * (float)render_height + (r.pos_y - camera.cam_y) * camera.focal / dist;
 }
 
 void clear_scene()
@@ -81,7 +81,7 @@ void clear_scene()
     for (int y = 0; y < render_height; y++) {
         for (int x = 0; x < render_width; x++) {
             int i = y * render_width + x;
-            frame_buffer[i] = y < render_height / 3 ? 0xFFE0B890u : 0xFFF4EEE8u;
+            frame_buffer[i] = y < render_height / 4 ? 0xFFE0B890u : 0xFFF4EEE8u;
             depth_buffer[i] = 500.0f;
         }
     }
@@ -152,6 +152,7 @@ int main(int argc, char** argv)
     std::vector<uint8_t> boxes = box_mesh_section();
     if (!mesh)
         set_rider_mesh(boxes.data());
+    memset(shade_grid, 230, sizeof shade_grid); // sunlit snow
     rail_count = 1;
     rails[0] = {-50.0f, 0.0f, 100.0f, 0.0f, 0.0f};
     int rows = (POSE_COUNT + COLUMNS - 1) / COLUMNS;
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
     render_height = TILE_H;
     for (int p = 0; p < POSE_COUNT; p++) {
         RiderState r = rest_state();
+        snapshot_pose(r); // the pose a crash starts from
         POSES[p].set(r);
         build_pose(r);
         place_camera(r);

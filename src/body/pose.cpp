@@ -56,6 +56,7 @@ constexpr float DROP_POKE = 0.3f;       // the straight leg of a poke drops the 
 constexpr float DROP_AIR_TUCK = 0.12f;  // knees pulled up in the air
 constexpr float DROP_BRAKE = 0.04f;
 constexpr float BOB_HEIGHT = 1.0f;
+constexpr float DROP_RAIL = 0.09f;      // knees soft on a rail
 
 // --- pelvis fore-aft and across ---
 constexpr float SHIFT_BUTTER = 0.12f;   // weight over the pressed end
@@ -72,6 +73,7 @@ constexpr float TORSO_TWIST = 0.62f;
 constexpr float TORSO_PREWIND = 0.25f;
 constexpr float TORSO_SHIFTY = -0.78f;   // the upper body stays while the board turns under it
 constexpr float TORSO_POKE_YAW = -0.68f;
+constexpr float TORSO_RAIL_SLIDE = -0.55f; // the chest keeps facing down the rail in a slide
 constexpr float TORSO_GRAB_YAW = 0.22f;  // method-style twist toward the grab
 constexpr float TORSO_BEND = 0.14f;      // athletic forward bend at rest
 constexpr float BEND_CROUCH = 0.3f;
@@ -107,6 +109,7 @@ constexpr float HEAD_LIFT = -0.2f;       // chin a little down: eyes on the slop
 constexpr float HEAD_LEVEL = 0.6f;       // the chin lifts against the chest bend
 constexpr float HEAD_ROLL_LEVEL = -0.55f; // and against the board roll
 constexpr float HEAD_POKE_LOOK = 0.18f;
+constexpr float HEAD_RAIL_SLIDE = -0.9f;   // eyes stay on the rail ahead
 constexpr float HEAD_POKE_LIFT = -0.92f; // looking down at the poked board
 
 // --- knees ---
@@ -411,7 +414,7 @@ void build_pose(const RiderState& r)
                DROP_LIP_ABSORB * (r.lip_absorb + r.lip_absorb2) - DROP_COMPRESS * r.compress - DROP_SQUASH * r.land_squash -
                DROP_TUCK * r.tuck - DROP_CARVE * std::fabs(c.carve) * clamp01(r.carve_depth) - DROP_HEEL_SIT * heel -
                DROP_DEEP * c.deep - DROP_POP_FLEX * r.pop_flex - DROP_POKE * r.poke - DROP_AIR_TUCK * c.tuck_w -
-               DROP_BRAKE * r.brake + BOB_HEIGHT * r.bob;
+               DROP_BRAKE * r.brake + BOB_HEIGHT * r.bob - (c.rail ? DROP_RAIL : 0.0f);
     if (py < PELVIS_MIN_HEIGHT)
         py = PELVIS_MIN_HEIGHT;
     Vec3 grab_target = grab_point(r);
@@ -448,6 +451,8 @@ void build_pose(const RiderState& r)
         pelvis_local = {axes[0], axes[1], axes[2], pelvis};
         float grab_yaw = TORSO_GRAB_YAW * c.R * (r.grab_id == GRAB_METHOD ? 1.0f + r.grab_twist : 0.4f) * c.sigma;
         float yaw = TORSO_OPEN * s + TORSO_TWIST * twist + TORSO_SHIFTY * r.shifty + grab_yaw;
+        if (c.rail)
+            yaw += TORSO_RAIL_SLIDE * r.slide;
         yaw = lerp(yaw, TORSO_POKE_YAW * s, clamp01(r.poke));
         float bend = TORSO_BEND + BEND_CROUCH * c.crouch + BEND_CHARGE * r.charge_crouch + BEND_ABSORB * absorb +
                      BEND_TUCK * r.tuck + BEND_HEEL_SIT * heel + BEND_COUNTER_ROLL * c.roll + BEND_AIR_TUCK * c.tuck_w +
@@ -486,7 +491,10 @@ void build_pose(const RiderState& r)
     Vec3 head_base = pelvis + torso_local.y_axis * HEAD_BASE_HEIGHT + torso_local.z_axis * HEAD_BASE_FORWARD;
     BoneFrame head_local;
     {
-        float look = lerp(HEAD_LOOK * s + HEAD_FROM_TORSO * (TORSO_TWIST * twist + TORSO_SHIFTY * r.shifty), HEAD_POKE_LOOK * s, clamp01(r.poke));
+        float look = HEAD_LOOK * s + HEAD_FROM_TORSO * (TORSO_TWIST * twist + TORSO_SHIFTY * r.shifty);
+        if (c.rail)
+            look += HEAD_RAIL_SLIDE * r.slide;
+        look = lerp(look, HEAD_POKE_LOOK * s, clamp01(r.poke));
         float torso_bend = std::asin(clampf(torso_local.y_axis.z, -1.0f, 1.0f));
         float lift = lerp(HEAD_LIFT + HEAD_LEVEL * torso_bend, HEAD_POKE_LIFT, clamp01(r.poke));
         Vec3 axes[3];
@@ -585,8 +593,9 @@ void build_pose(const RiderState& r)
             float flail = smoothstep(c.e / 0.08f) * (1.0f - c.fallen);
             float swing = FLAIL_SWING * std::sin(FLAIL_RATE * c.e + side);
             Vec3 flail_hand = shoulder + tx * (FLAIL_OUT * side) + ty * (FLAIL_UP + swing) + tz * FLAIL_FWD;
-            // Lying and sitting: hands out on the snow beside the body.
-            Vec3 rest_hand = shoulder + tx * (0.28f * side) + ty * -0.5f + tz * (-0.25f * r.tumble_dir);
+            // Lying and sitting: hands out on the snow beside the body. Lying face down
+            // (tumble_dir +1) the chest's forward axis points at the snow, face up away from it.
+            Vec3 rest_hand = shoulder + tx * (0.3f * side) + ty * -0.15f + tz * (0.45f * r.tumble_dir);
             hand = lerp(hand, flail_hand, flail);
             hand = lerp(hand, rest_hand, c.fallen);
         }
