@@ -222,11 +222,6 @@ static void spin(const StepInput& in, float dt)
         r.spin_time += dt;
         r.spin_wind = decay(r.spin_wind, 6.3f, dt);
     }
-    if (!J && r.spin_dir != 0 && r.peak_spin_rate > 0.0f) {
-        float keep = (0.017f + 0.009f * g) * r.peak_spin_rate * static_cast<float>(r.spin_dir);
-        if (r.spin_dir > 0) target = std::fmax(target, keep);
-        else target = std::fmin(target, keep);
-    }
     float rate;
     if (r.spin_damp > 0.0f) {
         rate = r.spin_damp;
@@ -263,6 +258,10 @@ static void spin(const StepInput& in, float dt)
             r.spin_rate = rate_now; // turning back toward zero is never limited
     } else {
         r.spin_rate = follow(r.spin_rate, target, rate, dt);
+        // A spin under way never quite stops in the air.
+        float dir = static_cast<float>(r.spin_dir);
+        if (r.spin_dir != 0 && r.spin_rate * dir > 0.0f)
+            r.spin_rate = dir * std::fmax(r.spin_rate * dir, (0.017f + 0.009f * g) * r.peak_spin_rate);
         r.spin_momentum = r.spin_rate * r.inertia_ratio;
     }
     r.spin_angle += r.spin_rate * dt;

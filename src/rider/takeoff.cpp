@@ -62,6 +62,7 @@ void take_off(float vel_y, bool at_jump)
     r.foot_tilt = r.foot_roll = r.foot_clearance = r.deep_carve = 0.0f;
     r.pump_credit = r.pump_gain = r.pump_quality = r.tuck_penalty = 0.0f;
     r.spin_flip_mix = r.spin_commit = 0.0f;
+    r.last_air = r.last_grab_time = 0.0f;
     r.land_backtrack = 0.0f;
     r.land_absorb = r.absorb_used = 0.0f;
     r.shifty = r.shifty_vel = r.shifty_hold = 0.0f;
