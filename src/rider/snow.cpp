@@ -4,6 +4,8 @@
 
 static constexpr float DEEP_CARVE_GROW_RATE = 6.0f;   // slower than it lets go (15)
 static constexpr float DOWN_HOLD_MAX = 0.34f;
+static constexpr float SKID_RATIO_RATE = 12.0f;
+static constexpr float CARVE_DEPTH_RATE = 10.0f;
 static constexpr float POWDER_BASE[3] = {0.34f, 0.66f, 0.04f}; // GHOST RIDGE, TIMBER PASS, park
 
 void ride_drift(float dt)
@@ -117,7 +119,7 @@ static float turn(const StepInput& in, float L, float across, float dt)
     float p = clampf((r.load - 1.0f) * 0.12f - 0.28f * P + 1.0f - 0.52f * B, 0.34f, 1.05f);
 
     r.skid = follow(r.skid, v * std::fabs(std::sin(r.drift + r.butter_angle + r.board_yaw)), 16.0f, dt);
-    r.skid_ratio = clamp01(r.skid / std::fmax(v, 3.0f));
+    r.skid_ratio = follow(r.skid_ratio, clamp01(r.skid / std::fmax(v, 3.0f)), SKID_RATIO_RATE, dt);
 
     bool butter_on = r.butter_dir != 0 || r.butter_armed != 0;
     const InputMask busy = BIT_W | BIT_S | BIT_SPACE | BIT_Q | BIT_E | BIT_Z | BIT_X;
@@ -163,8 +165,7 @@ static float turn(const StepInput& in, float L, float across, float dt)
         else if (r.edge < -0.06f) r.edge_side = -1.0f;
         else r.edge_side = s > 0.0f ? -1.0f : 1.0f;
     }
-    // The rate of carve_depth is left to us; it tracks the skid briskly.
-    r.carve_depth = follow(r.carve_depth, clamp01(0.48f * B + 0.65f * R), 10.0f, dt);
+    r.carve_depth = follow(r.carve_depth, clamp01(0.48f * B + 0.65f * R), CARVE_DEPTH_RATE, dt);
 
     float e = std::fmax(0.0f, std::fabs((1.12f + 0.16f * std::fabs(steer)) * B) - std::fmax(0.0f, r.edge_side * r.drift));
     float t = clamp_abs(0.33f * (u - r.turn_rate) + 0.049f * r.edge + e * r.edge_side, 1.27f);
