@@ -66,7 +66,8 @@ TEST_P(TransitionTest, KeysMoveTheState)
     EXPECT_EQ(game_state, t.to) << t.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TransitionTest, ::testing::ValuesIn(TRANSITIONS));
+INSTANTIATE_TEST_SUITE_P(Table, TransitionTest, ::testing::ValuesIn(TRANSITIONS),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 TEST_F(FlowTest, EnteringAReplayRemembersWhereFrom)
 {

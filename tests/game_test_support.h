@@ -47,3 +47,25 @@ inline void press(InputMask keys, float dt = 0.0f)
     game_update(0, 0.0f);
     game_update(keys, dt);
 }
+
+#include <string>
+
+// A test name from a case's description: letters and digits, words joined by '_'.
+inline std::string case_name(const char* description)
+{
+    std::string s;
+    bool gap = false;
+    for (const char* p = description; *p; p++) {
+        char c = *p;
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) {
+            gap = !s.empty();
+            continue;
+        }
+        if (gap)
+            s += '_';
+        gap = false;
+        s += c;
+    }
+    return s;
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rider/rider.h"
+#include "game_test_support.h"
 #include "rider/tricks.h"
 
 namespace {
@@ -214,7 +215,8 @@ TEST_P(LabelTest, Composes)
     EXPECT_EQ(label, c.expected) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, LabelTest, ::testing::ValuesIn(LABEL_CASES));
+INSTANTIATE_TEST_SUITE_P(Examples, LabelTest, ::testing::ValuesIn(LABEL_CASES),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 TEST(LabelTest, LongestLabelFitsItsBuffer)
 {

@@ -165,6 +165,7 @@ TEST_P(HintTest, PicksTheHint)
     EXPECT_EQ(b.y0, HINT_TOP) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, HintTest, ::testing::ValuesIn(HINT_CASES));
+INSTANTIATE_TEST_SUITE_P(Rules, HintTest, ::testing::ValuesIn(HINT_CASES),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 } // namespace
