@@ -253,10 +253,29 @@ TEST(ShadowHull, ClosedCoverOfRealFaces)
     auto parts = closed_parts(tris, fault);
     EXPECT_EQ(fault, "");
     EXPECT_EQ(parts.size(), 13u); // 660 vertices, 1268 triangles: 13 closed parts of sphere topology
+    // each hull part fills most of the mesh parts its vertices come from, and not much more:
+    // a sliver or a spike means the table points at the wrong vertices
+    std::string mesh_fault;
+    auto mesh_parts = closed_parts(mesh_triangle_list(m), mesh_fault);
+    std::vector<int> part_of(m.vertices.size(), -1);
+    for (size_t p = 0; p < mesh_parts.size(); p++)
+        for (const uint32_t* t : mesh_parts[p])
+            for (int e = 0; e < 3; e++)
+                part_of[t[e]] = (int)p;
     bool bone_covered[BONE_COUNT] = {};
     for (const auto& part : parts) {
-        EXPECT_GT(volume(m, part), 1e-5) << "hull part of bone " << m.vertices[part[0][0]].bone;
-        bone_covered[m.vertices[part[0][0]].bone] = true;
+        std::map<int, bool> sources;
+        for (const uint32_t* t : part)
+            for (int e = 0; e < 3; e++)
+                sources[part_of[t[e]]] = true;
+        double source_volume = 0.0;
+        for (const auto& [p, used] : sources)
+            source_volume += volume(m, mesh_parts[(size_t)p]);
+        uint32_t bone = m.vertices[part[0][0]].bone;
+        double ratio = volume(m, part) / source_volume;
+        EXPECT_GT(ratio, 0.5) << "hull part of bone " << bone;
+        EXPECT_LT(ratio, 1.1) << "hull part of bone " << bone;
+        bone_covered[bone] = true;
     }
     for (int b = 0; b < BONE_COUNT; b++)
         EXPECT_TRUE(bone_covered[b]) << "no shadow for bone " << b;
