@@ -21,15 +21,18 @@ struct Pose {
     const char* name;
     float crouch, lean, air_time, grab;
     int32_t grab_id;
+    float press, wipeout_timer;
 };
 
 const Pose POSES[] = {
-    {"standing", 0.0f, 0.0f, 0.0f, 0.0f, 0},   // rest
-    {"crouched", 1.0f, 0.0f, 0.0f, 0.0f, 0},   // deep crouch: knees bend hard
-    {"toe carve", 0.3f, 0.9f, 0.0f, 0.0f, 0},  // leaning toward the toes
-    {"heel carve", 0.3f, -0.9f, 0.0f, 0.0f, 0}, // leaning back over the heels
-    {"indy grab", 0.0f, 0.0f, 0.5f, 1.0f, 1},  // airborne, hand at the toe edge
-    {"nose grab", 0.0f, 0.0f, 0.5f, 1.0f, -2}, // airborne, reaching for the nose
+    {"standing", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f},   // rest
+    {"crouched", 1.0f, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f},   // deep crouch: knees bend hard
+    {"toe carve", 0.3f, 0.9f, 0.0f, 0.0f, 0, 0.0f, 0.0f},  // leaning toward the toes
+    {"heel carve", 0.3f, -0.9f, 0.0f, 0.0f, 0, 0.0f, 0.0f}, // leaning back over the heels
+    {"indy grab", 0.0f, 0.0f, 0.5f, 1.0f, 1, 0.0f, 0.0f},  // airborne, hand at the toe edge
+    {"nose grab", 0.0f, 0.0f, 0.5f, 1.0f, -2, 0.0f, 0.0f}, // airborne, reaching for the nose
+    {"tail press", 0.2f, 0.0f, 0.0f, 0.0f, 0, -1.0f, 0.0f}, // weight on the tail, nose up
+    {"wipeout", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.7f},    // lying in the snow
 };
 
 // Darkens every pixel that the shadow hull covers, seen from the camera (no depth test), to
@@ -100,6 +103,9 @@ int main(int argc, char** argv)
             rider.crouch = rider.crouch_smooth = p.crouch;
             rider.lean = p.lean;
             rider.heading = (float)(col == 3 ? 1 : col) * 1.5707963f; // behind, side, front; the hull from the side
+            rider.press = p.press;
+            rider.wipeout_timer = p.wipeout_timer;
+            rider.tumble_severity = 0.5f;
             if (p.air_time > 0.0f) {
                 rider.air_time = p.air_time;
                 rider.time_to_land = 1.0f;
