@@ -13,8 +13,8 @@
 static constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
 static constexpr int CELL_W = 40, CELL_H = 56;
 static constexpr int GLYPHS = 59;
-static constexpr int BASELINE = 47;      // row of the baseline, from the top
-static constexpr int CAP_HEIGHT = 40;    // rows from the baseline to the top of H
+static constexpr int BASELINE = 45;      // row of the baseline, from the top: room below for J, Q, $
+static constexpr int CAP_HEIGHT = 38;    // rows from the baseline to the top of H
 static constexpr long EMBOLDEN = 80;     // 1.25 px in 26.6, puts back the stem weight the squeeze takes
 
 // Widest ink in pixels for a character's advance class: advances are 0.398, 0.55 and 0.24 of the
@@ -92,6 +92,18 @@ bool bake_font(uint8_t* block7)
             break;
         }
         FT_Outline_Get_CBox(o, &box);
+        // a glyph reaching past the cell's top or bottom row is pressed flatter about its baseline
+        long room_up = (BASELINE - 1) * 64, room_down = (CELL_H - 1 - BASELINE) * 64;
+        float fit = 1.0f;
+        if (box.yMax > room_up)
+            fit = (float)room_up / (float)box.yMax;
+        if (box.yMin < -room_down && (float)-room_down / (float)box.yMin < fit)
+            fit = (float)-room_down / (float)box.yMin;
+        if (fit < 1.0f) {
+            FT_Matrix m = {0x10000, 0, 0, (FT_Fixed)(fit * 65536.0f)};
+            FT_Outline_Transform(o, &m);
+            FT_Outline_Get_CBox(o, &box);
+        }
         // centre the ink on the cell (the game centres the cell on the advance), baseline fixed
         FT_Pos dx = CELL_W * 32 - (box.xMin + box.xMax) / 2;
         FT_Outline_Translate(o, dx, (CELL_H - BASELINE) * 64);

@@ -10,5 +10,5 @@ void bake_images(uint8_t* const blocks[8])
     paint_snow_noise(blocks[3]);
     paint_timber_pass(blocks[4]);
     paint_park_sunset(blocks[5]);
-    paint_titles(blocks[6]);
+    paint_titles(blocks[6], blocks[1]); // the forest poster reuses the painted trees
 }

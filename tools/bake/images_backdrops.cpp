@@ -3,8 +3,6 @@
 #include "images.h"
 #include "paint_landscape.h"
 
-static constexpr int SUPERSAMPLE = 2;
-
 static void set_sun(Landscape& L, float azimuth, float elevation)
 {
     L.sun_azimuth = azimuth;
@@ -127,16 +125,16 @@ static void paint_backdrop(void (*scene)(Landscape&), int w, int h, uint8_t* des
 {
     Landscape L{};
     scene(L);
-    L.width = w * SUPERSAMPLE;
-    L.height = h * SUPERSAMPLE;
+    L.width = w * 2;
+    L.height = h;
     L.horizon = 0.353f;
     // 0.353 h of sky above the horizon spans 0.29 radians: enough for the highest peaks
-    L.focal_y = 1.2f * (float)L.height;
-    L.focal_x = L.focal_y / 0.76f;
+    L.focal_y = 1.2f * (float)h;
+    L.focal_x = 2.0f * L.focal_y / 0.76f;
     L.yaw = 0.0f;
-    Canvas big, out;
-    paint_landscape(L, big);
-    downsample(big, SUPERSAMPLE, out);
+    Canvas wide, out;
+    paint_landscape(L, wide);
+    halve_columns(wide, out);
     store_rgba(out, dest);
 }
 

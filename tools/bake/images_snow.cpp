@@ -5,14 +5,14 @@
 #include "images.h"
 #include "paint.h"
 
-static constexpr int SIZE = 1024;
+static constexpr int NOISE_SIZE = 1024;
 static constexpr int NEUTRAL = 222;
 
 static void snow_row(void* ctx, int y)
 {
-    float* out = (float*)ctx + (size_t)y * SIZE;
-    for (int x = 0; x < SIZE; x++) {
-        float u = (float)x / SIZE, v = (float)y / SIZE;
+    float* out = (float*)ctx + (size_t)y * NOISE_SIZE;
+    for (int x = 0; x < NOISE_SIZE; x++) {
+        float u = (float)x / NOISE_SIZE, v = (float)y / NOISE_SIZE;
         // soft drifts, a little wind ripple along one axis, then crystal grain; periods divide the tile
         float drift = fbm(u * 8.0f, v * 8.0f, 301u, 3, 0.5f, 8);
         float ripple = fbm(u * 16.0f, v * 64.0f, 307u, 2, 0.5f, 16);
@@ -26,8 +26,8 @@ static void snow_row(void* ctx, int y)
 
 void paint_snow_noise(uint8_t* block3)
 {
-    std::vector<float> field((size_t)SIZE * SIZE);
-    parallel_rows(SIZE, snow_row, field.data());
+    std::vector<float> field((size_t)NOISE_SIZE * NOISE_SIZE);
+    parallel_rows(NOISE_SIZE, snow_row, field.data());
     // centre exactly on the neutral level so the textures carry no brightness bias
     double sum = 0.0;
     for (float f : field)

@@ -1,6 +1,225 @@
-// Block 6: the three title posters, one per mountain.
-#include <cstring>
-
+// Block 6: the three title posters, one per mountain, 960 x 540: the mountain's own sky and
+// ranges, a foreground of snow and a rider in action in the right two thirds. The left third
+// stays quiet, because the title screen darkens it and writes the menu there.
 #include "images.h"
+#include "paint_landscape.h"
+#include "paint_rider.h"
 
-void paint_titles(uint8_t* block6) { memset(block6, 0, 3 * 960 * 540 * 4); }
+static constexpr int TITLE_W = 960, TITLE_H = 540;
+static constexpr int TITLE_SUPERSAMPLE = 2;
+static constexpr int CW = TITLE_W * TITLE_SUPERSAMPLE, CH = TITLE_H * TITLE_SUPERSAMPLE;
+
+// A soft round puff of snow (spray, powder) of radius r, densest in its middle.
+static void puff(Canvas& C, float x, float y, float r, Rgb colour, float alpha)
+{
+    int x0 = (int)(x - r - 1), x1 = (int)(x + r + 1), y0 = (int)(y - r - 1), y1 = (int)(y + r + 1);
+    for (int j = y0 < 0 ? 0 : y0; j <= y1 && j < C.height; j++)
+        for (int i = x0 < 0 ? 0 : x0; i <= x1 && i < C.width; i++) {
+            float dx = ((float)i + 0.5f - x) / r, dy = ((float)j + 0.5f - y) / r;
+            float d2 = dx * dx + dy * dy;
+            if (d2 >= 1.0f)
+                continue;
+            float a = (1.0f - d2) * (1.0f - d2) * alpha;
+            // lit from +x and above
+            float lit = sat(0.86f + 0.2f * dx - 0.2f * dy);
+            C.over(i, j, colour * lit, a);
+        }
+}
+
+// A cloud of powder: an ellipse frayed by noise, lit on its upper +x side, grey-blue beneath.
+static void powder(Canvas& C, float cx, float cy, float rx, float ry, float density, uint32_t seed)
+{
+    for (int j = (int)(cy - ry * 1.3f); j < (int)(cy + ry * 1.3f); j++)
+        for (int i = (int)(cx - rx * 1.3f); i < (int)(cx + rx * 1.3f); i++) {
+            if (i < 0 || j < 0 || i >= C.width || j >= C.height)
+                continue;
+            float u = ((float)i + 0.5f - cx) / rx, v = ((float)j + 0.5f - cy) / ry;
+            float n = fbm(u * 2.5f, v * 2.5f, seed, 5);
+            float d = psqrt(u * u + v * v) + 0.45f * n;
+            float a = smooth(1.0f, 0.45f, d) * density;
+            if (a <= 0.0f)
+                continue;
+            float lit = sat(0.65f + 0.35f * u - 0.45f * v + 0.3f * n);
+            C.over(i, j, mix(rgb(0.66f, 0.74f, 0.88f), rgb(1.0f, 1.0f, 1.0f), lit), a);
+        }
+}
+
+// A spray of n grains and puffs thrown along a curve from (x0, y0) with velocity (vx, vy).
+static void spray(Canvas& C, float x0, float y0, float vx, float vy, float spread, int n, float size, uint32_t seed, Rgb colour)
+{
+    for (int i = 0; i < n; i++) {
+        float t = hash01(i, 0, seed);
+        float jx = (hash01(i, 1, seed) - 0.5f) * spread, jy = (hash01(i, 2, seed) - 0.5f) * spread;
+        float x = x0 + (vx + jx) * t;
+        float y = y0 + (vy + jy) * t + 0.5f * 900.0f * t * t; // falls back under gravity
+        float big = hash01(i, 3, seed);
+        float r = size * (0.4f + 1.6f * big * big) * (0.5f + 0.9f * t);
+        // large puffs are thin powder, small ones dense grains
+        puff(C, x, y, r, colour, (0.3f + 0.6f * (1.0f - big)) * (1.0f - 0.5f * t));
+    }
+}
+
+// Snow below the curve top(x) (canvas rows): lit by its slope, rippled, brighter at the crest.
+static void snow_ground(Canvas& C, float (*top)(float), Rgb lit, Rgb shade, uint32_t seed)
+{
+    for (int x = 0; x < C.width; x++) {
+        float fx = ((float)x + 0.5f) / (float)C.width;
+        float y_top = top(fx) * (float)C.height;
+        float slope = (top(fx + 0.002f) - top(fx - 0.002f)) * (float)C.height / (0.004f * (float)C.width);
+        for (int y = (int)y_top; y < C.height; y++) {
+            if (y < 0)
+                continue;
+            float a = sat((float)y + 1.0f - y_top);
+            float depth = ((float)y - y_top) / (float)C.height;
+            float ripple = fbm(fx * 14.0f, depth * 60.0f + fx * 3.0f, seed, 4);
+            // faces tilting toward +x (rising to the right: slope < 0) face the sun
+            float sun = sat(0.62f - 0.45f * slope + 0.18f * ripple - 1.2f * depth + 0.25f * smooth(0.03f, 0.0f, depth));
+            C.over(x, y, mix(shade, lit, sun), a);
+        }
+    }
+}
+
+// Copies tree variant v of the atlas, w pixels wide with its foot at (x, y), hazed by k.
+static void tree_sprite(Canvas& C, const uint8_t* atlas, int v, float x, float y, float w, Rgb haze, float k)
+{
+    float h = 2.0f * w;
+    for (int j = (int)(y - h); j < (int)y; j++)
+        for (int i = (int)(x - 0.5f * w); i < (int)(x + 0.5f * w); i++) {
+            if (i < 0 || j < 0 || i >= C.width || j >= C.height)
+                continue;
+            int sx = (int)(((float)i + 0.5f - (x - 0.5f * w)) / w * 512.0f);
+            int sy = (int)(((float)j + 0.5f - (y - h)) / h * 1024.0f);
+            sx = sx < 0 ? 0 : (sx > 511 ? 511 : sx);
+            sy = sy < 0 ? 0 : (sy > 1023 ? 1023 : sy);
+            const uint8_t* p = atlas + 4 * ((size_t)sy * 1536 + (size_t)v * 512 + (size_t)sx);
+            if (p[3] == 0)
+                continue;
+            Rgb c = rgb8(p[0], p[1], p[2]);
+            C.over(i, j, mix(c, haze, k), p[3] / 255.0f);
+        }
+}
+
+static void falling_snow(Canvas& C, int n, uint32_t seed)
+{
+    for (int i = 0; i < n; i++) {
+        float x = hash01(i, 0, seed) * (float)C.width, y = hash01(i, 1, seed) * (float)C.height;
+        float near = hash01(i, 2, seed);
+        // the left third, under the menu, gets fewer and fainter flakes
+        float fade = x < 0.33f * (float)C.width ? 0.35f : 1.0f;
+        puff(C, x, y, 1.5f + 5.0f * near * near, rgb(0.97f, 0.98f, 1.0f), (0.35f + 0.5f * near) * fade);
+    }
+}
+
+static const RiderLook LOOK_RED = {
+    {0.86f, 0.16f, 0.10f}, {0.10f, 0.15f, 0.22f}, {0.93f, 0.94f, 0.95f}, {0.08f, 0.08f, 0.09f},
+    {0.34f, 0.74f, 1.0f}, {0.82f, 1.0f, 0.21f}, {0.03f, 0.07f, 0.13f},
+};
+
+static float ghost_top(float x)
+{
+    // a cornice rising to the right: low and out of the way under the menu
+    return 0.66f + 0.42f * smooth(0.62f, 0.1f, x) + 0.012f * psin(x * 17.0f);
+}
+static float timber_top(float x) { return 0.74f - 0.16f * x + 0.02f * psin(x * 7.0f + 1.0f); }
+static float park_top(float x) { return 0.86f - 0.03f * x; }
+
+// The mountain's sky and ranges seen from a poster's camera, painted into big (canvas pixels).
+static void poster_backdrop(void (*scene)(Landscape&), float horizon, float zoom, float yaw, float eye, Canvas& big)
+{
+    Landscape L{};
+    scene(L);
+    L.width = CW;
+    L.height = TITLE_H;
+    L.horizon = horizon;
+    L.focal_x = zoom * (float)CH;
+    L.focal_y = zoom * (float)TITLE_H;
+    L.yaw = yaw;
+    if (eye > 0.0f)
+        L.eye = eye;
+    Canvas sky;
+    paint_landscape(L, sky);
+    double_rows(sky, big);
+}
+
+static void title_ghost_ridge(uint8_t* dest)
+{
+    Canvas big, out;
+    poster_backdrop(ghost_ridge_scene, 0.62f, 1.15f, 0.12f, 1700.0f, big);
+    snow_ground(big, ghost_top, rgb(1.0f, 0.99f, 0.97f), rgb(0.55f, 0.66f, 0.84f), 501u);
+    // the take-off lip on the right, and the spray the rider threw leaving it
+    float lip_x = 0.9f * CW, lip_y = ghost_top(0.9f) * CH;
+    powder(big, lip_x - 60.0f, lip_y - 50.0f, 150.0f, 70.0f, 0.8f, 502u);
+    spray(big, lip_x, lip_y, -300.0f, -560.0f, 380.0f, 400, 12.0f, 503u, rgb(1.0f, 1.0f, 1.0f));
+    paint_rider(big, pose_grab(), LOOK_RED, 0.63f * CW, 0.32f * CH, 0.16f * CH, 0.22f);
+    downsample(big, TITLE_SUPERSAMPLE, out);
+    store_rgba(out, dest);
+}
+
+static void title_timber_pass(uint8_t* dest, const uint8_t* atlas)
+{
+    Canvas big, out;
+    poster_backdrop(timber_pass_scene, 0.5f, 1.0f, -0.1f, 0.0f, big);
+    // a forest on the slope behind the rider, far trees paler
+    for (int i = 0; i < 26; i++) {
+        float u = 0.3f + 0.72f * hash01(i, 0, 601u);
+        float depth = hash01(i, 1, 601u);
+        float w = (40.0f + 150.0f * depth * depth) * TITLE_SUPERSAMPLE;
+        float foot = (timber_top(u) - 0.02f + 0.12f * depth * depth) * CH;
+        if (u * CW - 0.5f * w < 0.3f * CW)
+            continue;
+        tree_sprite(big, atlas, i % 3, u * CW, foot, w, rgb8(206, 220, 234), 0.6f * (1.0f - depth));
+    }
+    snow_ground(big, [](float x) { return timber_top(x) + 0.06f + 0.1f * x * x; }, rgb(0.93f, 0.95f, 0.98f), rgb(0.62f, 0.70f, 0.82f), 603u);
+    // a powder turn: the rider low on the edge, a wall of snow thrown up behind
+    powder(big, 0.52f * CW, 0.72f * CH, 0.2f * CW, 0.17f * CH, 0.9f, 604u);
+    powder(big, 0.6f * CW, 0.82f * CH, 0.12f * CW, 0.09f * CH, 0.95f, 606u);
+    spray(big, 0.6f * CW, 0.86f * CH, -900.0f, -1100.0f, 700.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
+    paint_rider(big, pose_carve(), LOOK_RED, 0.66f * CW, 0.76f * CH, 0.17f * CH, -0.35f);
+    spray(big, 0.7f * CW, 0.9f * CH, 400.0f, -500.0f, 400.0f, 300, 12.0f, 607u, rgb(0.95f, 0.97f, 1.0f));
+    falling_snow(big, 900, 609u);
+    downsample(big, TITLE_SUPERSAMPLE, out);
+    store_rgba(out, dest);
+}
+
+// The park's kicker: a wedge of packed snow with an orange-striped side wall.
+static void kicker(Canvas& C, float x0, float x1, float base_y, float lip_h)
+{
+    for (int y = (int)(base_y - lip_h) - 2; y <= (int)base_y; y++)
+        for (int x = (int)x0; x <= (int)x1 + 2; x++) {
+            if (x < 0 || y < 0 || x >= C.width || y >= C.height)
+                continue;
+            float u = ((float)x + 0.5f - x0) / (x1 - x0);
+            if (u > 1.0f)
+                continue;
+            // a curved transition up to the lip
+            float ramp = base_y - lip_h * u * u * (1.3f - 0.3f * u);
+            float a = sat(((float)y + 0.5f) - ramp + 0.5f);
+            if (a <= 0.0f)
+                continue;
+            float depth = ((float)y - ramp) / lip_h;
+            Rgb c = depth < 0.08f ? rgb(1.0f, 0.97f, 0.93f) : rgb(0.80f, 0.80f, 0.90f) * (0.8f + 0.2f * u);
+            if (depth > 0.14f && depth < 0.26f)
+                c = rgb8(240, 75, 27);
+            C.over(x, y, c, a);
+        }
+}
+
+static void title_park(uint8_t* dest)
+{
+    Canvas big, out;
+    poster_backdrop(park_sunset_scene, 0.6f, 1.2f, 0.05f, 0.0f, big);
+    snow_ground(big, park_top, rgb(1.0f, 0.84f, 0.74f), rgb(0.52f, 0.50f, 0.70f), 701u);
+    kicker(big, 0.52f * CW, 0.9f * CW, 0.9f * CH, 0.2f * CH);
+    powder(big, 0.86f * CW, 0.66f * CH, 90.0f, 60.0f, 0.7f, 702u);
+    paint_rider(big, pose_grab(), LOOK_RED, 0.64f * CW, 0.36f * CH, 0.15f * CH, -0.9f);
+    downsample(big, TITLE_SUPERSAMPLE, out);
+    store_rgba(out, dest);
+}
+
+void paint_titles(uint8_t* block6, const uint8_t* tree_atlas)
+{
+    size_t one = (size_t)TITLE_W * TITLE_H * 4;
+    title_ghost_ridge(block6);
+    title_timber_pass(block6 + one, tree_atlas);
+    title_park(block6 + 2 * one);
+}

@@ -142,9 +142,36 @@ static inline int32_t wrap(int32_t i, int32_t period)
     return m < 0 ? m + period : m;
 }
 
+// A shuffled 0..255 for the lattice: three table reads are much cheaper than a full hash.
+struct Perm {
+    uint8_t p[256];
+};
+
+static constexpr Perm make_perm()
+{
+    Perm t{};
+    for (int i = 0; i < 256; i++)
+        t.p[i] = (uint8_t)i;
+    uint32_t s = 2463534242u;
+    for (int i = 255; i > 0; i--) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        int j = (int)(s % (uint32_t)(i + 1));
+        uint8_t v = t.p[i];
+        t.p[i] = t.p[j];
+        t.p[j] = v;
+    }
+    return t;
+}
+
+static constexpr Perm PERM = make_perm();
+
 static inline float corner(int32_t ix, int32_t iy, float fx, float fy, uint32_t seed, int32_t period)
 {
-    const float* g = GRAD[hash2(wrap(ix, period), wrap(iy, period), seed) >> 28];
+    uint32_t x = (uint32_t)wrap(ix, period), y = (uint32_t)wrap(iy, period);
+    uint32_t h = PERM.p[(PERM.p[(PERM.p[(seed ^ (seed >> 8)) & 255] + x) & 255] + y + (x >> 8) * 37u + (y >> 8) * 101u) & 255];
+    const float* g = GRAD[h & 15];
     return g[0] * fx + g[1] * fy;
 }
 
@@ -272,6 +299,27 @@ void downsample(const Canvas& big, int factor, Canvas& out)
             for (int c = 0; c < 4; c++)
                 o[c] = s[c] * inv;
         }
+}
+
+void halve_columns(const Canvas& wide, Canvas& out)
+{
+    out.init(wide.width / 2, wide.height);
+    for (size_t i = 0; i < out.px.size(); i += 4) {
+        size_t pixel = i / 4;
+        size_t y = pixel / (size_t)out.width, x = pixel % (size_t)out.width;
+        const float* a = &wide.px[4 * (y * (size_t)wide.width + 2 * x)];
+        for (int c = 0; c < 4; c++)
+            out.px[i + (size_t)c] = 0.5f * (a[c] + a[4 + c]);
+    }
+}
+
+void double_rows(const Canvas& in, Canvas& out)
+{
+    out.init(in.width, in.height * 2);
+    size_t row = (size_t)4 * in.width;
+    for (int y = 0; y < out.height; y++)
+        for (size_t i = 0; i < row; i++)
+            out.px[(size_t)y * row + i] = in.px[(size_t)(y / 2) * row + i];
 }
 
 static inline uint8_t to_byte(float v) { return (uint8_t)(int32_t)(clampf(v, 0.0f, 1.0f) * 255.0f + 0.5f); }

@@ -75,6 +75,10 @@ struct Canvas {
 
 // Box-averages factor x factor pixels into a canvas factor times smaller.
 void downsample(const Canvas& big, int factor, Canvas& out);
+// Averages pairs of columns: a canvas twice as wide becomes one of equal width and height.
+void halve_columns(const Canvas& wide, Canvas& out);
+// Repeats every row twice: a canvas becomes one twice as tall.
+void double_rows(const Canvas& in, Canvas& out);
 // Writes the canvas as bytes R, G, B, A, colour un-premultiplied, rounded.
 void store_rgba(const Canvas& c, uint8_t* dest);
 // As store_rgba into a column band of a wider image (the tree atlas).

@@ -15,10 +15,12 @@ static float peaks(float x, float z, uint32_t seed)
     for (int j = -1; j <= 1; j++)
         for (int i = -1; i <= 1; i++) {
             int32_t cx = ix + i, cz = iz + j;
-            float px = (float)cx + 0.15f + 0.7f * hash01(cx, cz, seed) - x;
-            float pz = (float)cz + 0.15f + 0.7f * hash01(cx, cz, seed + 1u) - z;
-            float hgt = 0.45f + 0.55f * hash01(cx, cz, seed + 2u);
-            float spread = 0.75f + 0.55f * hash01(cx, cz, seed + 3u);
+            // one hash gives the cell's four bytes: position, height and spread
+            uint32_t hsh = hash2(cx, cz, seed);
+            float px = (float)cx + 0.15f + 0.7f / 255.0f * (float)(hsh & 255) - x;
+            float pz = (float)cz + 0.15f + 0.7f / 255.0f * (float)(hsh >> 8 & 255) - z;
+            float hgt = 0.45f + 0.55f / 255.0f * (float)(hsh >> 16 & 255);
+            float spread = 0.75f + 0.55f / 255.0f * (float)(hsh >> 24);
             float d = psqrt(px * px + pz * pz) / spread;
             float v = hgt * (1.0f - d);
             best = v > best ? v : best;
@@ -35,7 +37,7 @@ float landscape_height(const Landscape& land, float x, float z, int octaves)
     for (int k = 0; k < land.range_count; k++) {
         const Range& r = land.ranges[k];
         float d = (wz - r.distance) / r.depth;
-        if (d > 2.6f || d < -2.6f)
+        if (d > 2.2f || d < -2.2f) // the band is below 1 % there
             continue;
         float band = pexp(-d * d);
         float cone = peaks(wx / r.scale, wz / r.scale, r.seed);
@@ -67,6 +69,14 @@ static Rgb sky_colour(const Landscape& L, float azimuth, float elevation, float 
         float w = smooth(0.05f, 0.55f, s) * L.cirrus * (1.0f - far);
         c = mix(c, L.cloud_lit, w * 0.7f);
     }
+    if (L.cloud_cover >= 0.8f) {
+        // overcast: soft banks layered along the horizon, darker where they hang thick
+        float n = fbm(azimuth * 2.2f, elevation * 11.0f + 0.6f * fbm(azimuth * 1.1f, elevation * 3.0f, L.seed + 97u, 2), L.seed + 95u, 5);
+        float fine = fbm(azimuth * 9.0f, elevation * 40.0f, L.seed + 99u, 3);
+        float k = sat(0.5f + 0.9f * n + 0.15f * fine);
+        Rgb cc = mix(L.cloud_lit, L.cloud_shade, k * sat(0.4f + 2.5f * e));
+        return mix(c, cc, L.cloud_cover * sat(0.35f + 6.0f * e));
+    }
     if (L.cloud_cover > 0.0f) {
         float sx = cx / L.cloud_scale, sz = cz / L.cloud_scale;
         float warp = fbm(sx * 0.5f, sz * 0.5f, L.seed + 91u, 3);
@@ -89,28 +99,27 @@ static Rgb sky_colour(const Landscape& L, float azimuth, float elevation, float 
 static float sunlight(const Landscape& L, float x, float z, float h)
 {
     float lit = 1.0f;
-    float s = 40.0f;
+    float s = 50.0f;
     float hx = L.sun[0], hy = L.sun[1], hz = L.sun[2];
     float flat = psqrt(hx * hx + hz * hz) + 1e-6f;
-    for (int i = 0; i < 14; i++) {
+    for (int i = 0; i < 7; i++) {
         float px = x + hx / flat * s, pz = z + hz / flat * s;
         float ray = h + hy / flat * s;
-        float ground = landscape_height(L, px, pz, 5);
+        float ground = landscape_height(L, px, pz, 4);
         // soft edge: the closer the ray grazes, the darker
-        float m = (ray - ground) / (0.08f * s);
+        float m = (ray - ground) / (0.06f * s);
         lit = lit < m ? lit : m;
         if (lit <= 0.0f)
             return 0.0f;
-        s *= 1.45f;
+        s *= 2.0f;
     }
     return sat(lit);
 }
 
 // Lit and hazed colour of the terrain at distance t along a ray.
-static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t)
+static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t, int oct)
 {
     float e = 1.5f + t * 0.0012f;
-    int oct = t < 12000.0f ? 9 : 8;
     float hx = landscape_height(L, x + e, z, oct);
     float hz = landscape_height(L, x, z + e, oct);
     float nx = -(hx - h) / e, nz = -(hz - h) / e;
@@ -134,17 +143,19 @@ static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t
     Rgb ground = mix(L.rock * (0.8f + 0.4f * streak), snow_albedo, snow);
     ground = mix(ground, mix(L.forest, snow_albedo, 0.22f), forest);
 
+    float fog = 1.0f - pexp(-t / L.haze_distance);
+    // a layer of mist fills the valleys up to about mist_top
+    float mist = smooth(L.mist_top + 250.0f, L.mist_top - 350.0f, h + 120.0f * detail);
+    fog += (1.0f - fog) * L.valley_haze * mist;
+
     float ndl = nx * L.sun[0] + ny * L.sun[1] + nz * L.sun[2];
     ndl = ndl < 0.0f ? 0.0f : ndl;
-    if (ndl > 0.0f && L.shadows > 0.0f)
+    // cast shadows only where the haze leaves them visible
+    if (ndl > 0.0f && L.shadows > 0.0f && fog < 0.9f)
         ndl *= 1.0f - L.shadows * (1.0f - sunlight(L, x, z, h + 2.0f));
     Rgb light = L.sun_colour * ndl + L.sky_light * (0.55f + 0.45f * ny) + L.bounce * (0.5f - 0.5f * ny);
     Rgb c = ground * light;
 
-    float fog = 1.0f - pexp(-t / L.haze_distance);
-    // a layer of mist fills the valleys up to about fog_top
-    float mist = smooth(L.mist_top + 250.0f, L.mist_top - 350.0f, h + 120.0f * detail);
-    fog += (1.0f - fog) * L.valley_haze * mist;
     return mix(c, L.haze, sat(fog));
 }
 
@@ -152,6 +163,19 @@ struct ColumnJob {
     const Landscape* land;
     Canvas* canvas;
 };
+
+// Adds colour c over the part of row r that [lo, hi) covers (rows filled front to back never overlap).
+static inline void add_span_part(Canvas& C, int column, int r, float lo, float hi, Rgb c)
+{
+    float a = (hi < (float)r + 1.0f ? hi : (float)r + 1.0f) - (lo > (float)r ? lo : (float)r);
+    if (a <= 0.0f)
+        return;
+    float* p = C.at(column, r);
+    p[0] += c.r * a;
+    p[1] += c.g * a;
+    p[2] += c.b * a;
+    p[3] += a;
+}
 
 static void paint_column(void* ctx, int column)
 {
@@ -162,37 +186,51 @@ static void paint_column(void* ctx, int column)
     float dx = psin(theta), dz = pcos(theta);
     float horizon = L.horizon * (float)L.height;
 
-    int top = L.height;    // first row filled so far
+    // rows are covered from the bottom up with exact fractions, so ridgelines come out smooth
+    float top = (float)L.height;
     bool prev_visible = false;
     Rgb prev = {0, 0, 0};
-    float prev_row = (float)L.height;
+    float prev_row = top;
     float t = L.near;
-    while (t < FAR_LIMIT && top > 0) {
+    while (t < FAR_LIMIT && top > 0.0f) {
         float x = dx * t, z = dz * t;
-        int oct = t < 3000.0f ? 9 : (t < 20000.0f ? 8 : 7);
+        // finer ridges than a pixel would only alias
+        int oct = t < 3000.0f ? 8 : (t < 9000.0f ? 7 : (t < 25000.0f ? 6 : 5));
         float h = landscape_height(L, x, z, oct);
         float drop = t * t / EARTH_DIAMETER;
         float row = horizon - (h - drop - L.eye) / t * L.focal_y;
-        if (row < (float)top) {
-            Rgb c = terrain_colour(L, x, z, h, t);
-            int r0 = row < 0.0f ? 0 : (int)row;
-            for (int r = r0; r < top; r++) {
+        // a rise of a fraction of a row is left to the next sample: shading is the costly part
+        if (row < top - 0.35f || (row < top && top >= (float)L.height)) {
+            Rgb c = terrain_colour(L, x, z, h, t, oct);
+            float lo = row < 0.0f ? 0.0f : row;
+            for (int r = (int)lo; (float)r < top; r++) {
                 // blend toward the previous sample across its span so steep faces show no bands
                 float q = prev_visible ? sat(((float)r + 0.5f - row) / (prev_row - row + 1e-3f)) : 0.0f;
-                C.set(column, r, mix(c, prev, q));
+                add_span_part(C, column, r, lo, top, mix(c, prev, q));
             }
-            top = r0;
+            top = lo;
             prev = c;
             prev_row = row;
             prev_visible = true;
         } else
             prev_visible = false;
-        t *= 1.0028f;
+        // far below the covered rows the terrain would need a cliff to show: stride longer there
+        float gap = row - top;
+        gap = gap < 0.0f ? 0.0f : (gap > 40.0f ? 40.0f : gap);
+        t *= 1.0028f + 0.00042f * gap;
         t += 0.6f;
     }
-    for (int r = 0; r < top; r++) {
+    for (int r = 0; (float)r < top; r++) {
+        float* p = C.at(column, r);
+        float rest = 1.0f - p[3];
+        if (rest <= 0.0f)
+            continue;
         float elevation = (horizon - ((float)r + 0.5f)) / L.focal_y;
-        C.set(column, r, sky_colour(L, theta, elevation, dx, dz));
+        Rgb c = sky_colour(L, theta, elevation, dx, dz);
+        p[0] += c.r * rest;
+        p[1] += c.g * rest;
+        p[2] += c.b * rest;
+        p[3] = 1.0f;
     }
 }
 

@@ -15,7 +15,7 @@ struct Range {
 
 struct Landscape {
     // canvas and camera
-    int width, height;  // of the painted canvas (already supersampled)
+    int width, height;  // of the painted canvas: columns supersampled, rows not (they get exact coverage)
     float horizon;      // row of the eye-level horizon, fraction of height
     float focal_x;      // canvas pixels per radian across
     float focal_y;      // and up

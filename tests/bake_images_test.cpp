@@ -1,0 +1,203 @@
+// The baked images and font: the game's loader accepts the file, the glyphs sit in their cells,
+// the snow noise tiles, sprite edges are soft, and painting again gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/assets.h"
+
+// The baker's painters, compiled into the test so it can paint the blocks itself.
+#include "../tools/bake/images.cpp"
+#include "../tools/bake/images_backdrops.cpp"
+#include "../tools/bake/images_rock.cpp"
+#include "../tools/bake/images_snow.cpp"
+#include "../tools/bake/images_titles.cpp"
+#include "../tools/bake/images_trees.cpp"
+#include "../tools/bake/paint.cpp"
+#include "../tools/bake/paint_landscape.cpp"
+#include "../tools/bake/paint_rider.cpp"
+
+namespace {
+
+const std::vector<uint8_t>& baked_file()
+{
+    static std::vector<uint8_t> bytes;
+    if (!bytes.empty())
+        return bytes;
+    FILE* f = fopen((std::string(QUELV_ASSET_DIR) + "/Quelvarin.dat").c_str(), "rb");
+    if (!f)
+        return bytes;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    fclose(f);
+    return bytes;
+}
+
+const uint8_t* baked_block(int i)
+{
+    size_t at = 0;
+    for (int b = 0; b < i; b++)
+        at += ASSET_BLOCK_SIZES[b];
+    return baked_file().data() + at;
+}
+
+// Ink box of one glyph: first and last row and column with coverage.
+struct Ink {
+    int top = 56, bottom = -1, left = 40, right = -1;
+    int soft = 0; // pixels of partial coverage
+};
+
+Ink glyph_ink(char c)
+{
+    const uint8_t* g = baked_block(7) + (size_t)(c - 32) * 2240;
+    Ink ink;
+    for (int y = 0; y < 56; y++)
+        for (int x = 0; x < 40; x++) {
+            uint8_t v = g[y * 40 + x];
+            if (!v)
+                continue;
+            ink.top = y < ink.top ? y : ink.top;
+            ink.bottom = y > ink.bottom ? y : ink.bottom;
+            ink.left = x < ink.left ? x : ink.left;
+            ink.right = x > ink.right ? x : ink.right;
+            ink.soft += v < 255;
+        }
+    return ink;
+}
+
+} // namespace
+
+TEST(BakeImages, BakedFileValidates)
+{
+    const std::vector<uint8_t>& f = baked_file();
+    ASSERT_GT(f.size(), ASSET_BLOCKS_TOTAL);
+    EXPECT_TRUE(unpack_assets(f.data(), (int32_t)f.size()));
+}
+
+TEST(BakeImages, GlyphsSitInTheirCellsAndAdvances)
+{
+    ASSERT_FALSE(baked_file().empty());
+    EXPECT_EQ(glyph_ink(' ').bottom, -1) << "space must be empty";
+    Ink h = glyph_ink('H');
+    for (char c = '!'; c <= 'Z'; c++) {
+        Ink ink = glyph_ink(c);
+        ASSERT_GE(ink.bottom, 0) << c << " is empty";
+        // nothing cut off at the cell's edges
+        EXPECT_GT(ink.left, 0) << c;
+        EXPECT_LT(ink.right, 39) << c;
+        EXPECT_GT(ink.top, 0) << c;
+        EXPECT_LT(ink.bottom, 55) << c;
+        EXPECT_GT(ink.soft, 0) << c << " is not anti-aliased";
+        // the ink fits its advance (0.55, 0.24 or 0.398 of the 56 rows) and is centred in the cell
+        float advance = (c == 'M' || c == 'W') ? 30.8f : (c == '.' || c == ':' || c == '1' || c == 'I') ? 13.4f : 22.3f;
+        EXPECT_LE(ink.right - ink.left + 1, advance) << c;
+        EXPECT_NEAR(0.5f * (float)(ink.left + ink.right + 1), 20.0f, 1.0f) << c;
+    }
+    // flat-bottomed capitals and digits stand on one baseline and reach one cap height
+    for (char c : std::string("ABEFHIKLMNRTVWXYZ1247")) {
+        Ink ink = glyph_ink(c);
+        EXPECT_EQ(ink.bottom, h.bottom) << c;
+        EXPECT_NEAR(ink.top, h.top, 1) << c;
+    }
+    EXPECT_GE(h.bottom - h.top + 1, 34) << "capitals should fill most of the cell's height";
+}
+
+TEST(BakeImages, SnowNoiseTilesAroundNeutral)
+{
+    ASSERT_FALSE(baked_file().empty());
+    const uint8_t* a = baked_block(3);
+    auto at = [a](int x, int y) { return (float)a[4 * (((size_t)(y & 1023) << 10) + (size_t)(x & 1023))]; };
+    double sum = 0.0, sq = 0.0;
+    for (int y = 0; y < 1024; y++)
+        for (int x = 0; x < 1024; x++) {
+            sum += at(x, y);
+            sq += at(x, y) * at(x, y);
+        }
+    double mean = sum / (1024.0 * 1024.0);
+    EXPECT_NEAR(mean, 222.0, 1.5);
+    EXPECT_GT(sq / (1024.0 * 1024.0) - mean * mean, 9.0) << "the noise is too flat to show";
+    // a step across the wrap seam is no larger than a step inside the tile, both ways
+    for (int axis = 0; axis < 2; axis++) {
+        double seam = 0.0, inside = 0.0;
+        for (int i = 0; i < 1024; i++) {
+            float s0 = axis ? at(i, 1023) : at(1023, i), s1 = axis ? at(i, 0) : at(0, i);
+            float i0 = axis ? at(i, 511) : at(511, i), i1 = axis ? at(i, 512) : at(512, i);
+            seam += (s1 - s0) * (s1 - s0);
+            inside += (i1 - i0) * (i1 - i0);
+        }
+        EXPECT_LT(seam, 1.6 * inside + 1024.0) << "axis " << axis;
+    }
+}
+
+TEST(BakeImages, SpritesHaveSoftEdgesAndStandOnTheirFoot)
+{
+    ASSERT_FALSE(baked_file().empty());
+    struct Sprite {
+        const uint8_t* pixels;
+        int stride, x0, w, h;
+        const char* name;
+    };
+    const Sprite sprites[] = {
+        {baked_block(1), 1536, 0, 512, 1024, "tree 0"},
+        {baked_block(1), 1536, 512, 512, 1024, "tree 1"},
+        {baked_block(1), 1536, 1024, 512, 1024, "tree 2"},
+        {baked_block(2), 1180, 0, 1180, 590, "rock"},
+    };
+    for (const Sprite& s : sprites) {
+        auto alpha = [&s](int x, int y) { return s.pixels[4 * ((size_t)y * s.stride + s.x0 + x) + 3]; };
+        int soft = 0, solid = 0;
+        for (int y = 0; y < s.h; y++)
+            for (int x = 0; x < s.w; x++) {
+                soft += alpha(x, y) > 0 && alpha(x, y) < 255;
+                solid += alpha(x, y) == 255;
+            }
+        EXPECT_GT(solid, s.w * s.h / 8) << s.name;
+        // a hard-edged silhouette would have next to none; a smooth rim, one per pixel of outline
+        EXPECT_GT(soft, (s.w + s.h) / 2) << s.name;
+        // clear at the top and the sides, so nothing is cut off or bleeds into a neighbour
+        for (int x = 0; x < s.w; x++)
+            EXPECT_EQ(alpha(x, 0), 0) << s.name << " top row, column " << x;
+        for (int y = 0; y < s.h; y++) {
+            EXPECT_EQ(alpha(0, y), 0) << s.name << " left edge, row " << y;
+            EXPECT_EQ(alpha(s.w - 1, y), 0) << s.name << " right edge, row " << y;
+        }
+        // standing on the bottom edge at its middle
+        EXPECT_EQ(alpha(s.w / 2, s.h - 1), 255) << s.name;
+    }
+}
+
+TEST(BakeImages, BackdropsAndTitlesAreOpaque)
+{
+    ASSERT_FALSE(baked_file().empty());
+    for (int block : {0, 4, 5, 6}) {
+        const uint8_t* p = baked_block(block);
+        size_t transparent = 0;
+        for (size_t i = 3; i < ASSET_BLOCK_SIZES[block]; i += 4)
+            transparent += p[i] != 255;
+        EXPECT_EQ(transparent, 0u) << "block " << block;
+    }
+}
+
+TEST(BakeImages, PaintingAgainGivesTheSameBytes)
+{
+    ASSERT_FALSE(baked_file().empty());
+    std::vector<uint8_t> first(ASSET_BLOCKS_TOTAL), second(ASSET_BLOCKS_TOTAL);
+    for (std::vector<uint8_t>* run : {&first, &second}) {
+        uint8_t* blocks[8];
+        size_t at = 0;
+        for (int i = 0; i < 8; i++) {
+            blocks[i] = run->data() + at;
+            at += ASSET_BLOCK_SIZES[i];
+        }
+        bake_images(blocks);
+    }
+    size_t images = ASSET_BLOCKS_TOTAL - ASSET_BLOCK_SIZES[7];
+    EXPECT_EQ(memcmp(first.data(), second.data(), images), 0);
+    // and the same as the baker wrote in its own process
+    EXPECT_EQ(memcmp(first.data(), baked_file().data(), images), 0);
+}
