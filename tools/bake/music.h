@@ -126,7 +126,9 @@ void wobble(Bus& b, int from, int to, float depth_ms, float rate_hz);
 // ---- score (music_score.cpp)
 struct Clock {
     float bpm;
-    float swing; // 0 straight; 0.2 delays the off-beat sixteenths by a fifth of a sixteenth
+    float swing;         // 0 straight; 0.2 delays the off-beat sixteenths by a fifth of a sixteenth
+    float slow_from = 0; // beat where a ritardando starts (with slow_by above 0)
+    float slow_by = 0;   // the beat grows longer by this fraction with every beat after slow_from
 };
 int at_beat(const Clock& c, float beat);    // sample index of a beat (quarter notes from the start)
 int beat_span(const Clock& c, float beats); // samples in a number of beats, without swing

@@ -6,7 +6,8 @@
 
 namespace music::home {
 
-constexpr Clock CLOCK = {78.0f, 0.12f};
+// the last four bars slow down by a third, as the band brings it home
+constexpr Clock CLOCK = {78.0f, 0.12f, 4.0f * 52.0f, 0.02f};
 
 constexpr Patch BASS = {.saw = 0.25f, .sine = 1.0f, .cutoff = 500.0f, .env_cutoff = 600.0f, .damping = 1.4f,
     .filter_decay = 0.15f, .attack = 0.008f, .decay = 0.7f, .sustain = 0.45f, .release = 0.12f, .gain = 0.55f};
@@ -187,10 +188,10 @@ void compose_long_way_home(Bus& out)
     const Stem stems[] = {
         {&p.piano, 0.35f, 0.5f}, // electric piano
         {&p.guitar, 2.2f, 0.4f}, // picked guitar
-        {&p.bass, 0.7f, 0.0f}, // bass
+        {&p.bass, 0.7f, 0.0f},   // bass
         {&p.drums, 0.45f, 0.3f}, // brushes
-        {&p.tune, 2.0f, 0.5f}, // the whistled tune
-        {&p.pad, 1.5f, 0.5f}, // pad
+        {&p.tune, 2.0f, 0.5f},   // the whistled tune
+        {&p.pad, 1.5f, 0.5f},    // pad
     };
     mix_down(out, stems, 6, 0.85f, 0.5f, 0.6f);
 }

@@ -44,6 +44,11 @@ void master_track(const Bus& mix, float loudness, std::vector<uint8_t>& bytes, u
     float scale = rms > 0.0f ? loudness / rms : 1.0f;
     for (float& x : y)
         x *= scale;
+    // a millisecond in and twenty out: the radio runs the tracks back to back, and a jump would click
+    for (int i = 0; i < 24 && i < (int)y.size(); i++)
+        y[i] *= (float)i / 24.0f;
+    for (int i = 0; i < 480 && i < (int)y.size(); i++)
+        y[y.size() - 1 - i] *= (float)i / 480.0f;
     // the drum peaks above 0.9 are shaved; 0.9 squared-back keeps the top bytes near 6 and 250
     limit(y, 0.9f, 48, 0.08f);
     Noise n {seed};

@@ -32,7 +32,8 @@ struct Section {
     const char* chords; // one chord a bar, repeated to fill the section
     int bars;
     Feel feel;
-    const char* tune; // repeated to fill the section; null for none
+    const char* tune;  // repeated to fill the section; null for none
+    bool last = false; // the last time round: the tune doubled an octave up, more cymbals
 };
 
 constexpr const char* RIFF = "E5:2 D5:2 B4:2 D5:2 E5:4 G5:4 | E5:2 D5:2 B4:2 G4:2 A4:8 | "
@@ -57,7 +58,7 @@ constexpr Section SONG[] = {
     {"A E B C#", 16, FEEL_CHORUS, CHORUS},       // chorus 2
     {"C D E E C D B B", 8, FEEL_BRIDGE, BRIDGE}, // half-time bridge
     {"B", 4, FEEL_BUILD, nullptr},               // build
-    {"A E B C#", 16, FEEL_CHORUS, CHORUS},       // last chorus
+    {"A E B C#", 16, FEEL_CHORUS, CHORUS, true}, // last chorus
     {"E C G D", 4, FEEL_RIFF, RIFF},             // the riff again
     {"E", 2, FEEL_HIT, nullptr},                 // last hit, ringing
 };
@@ -86,9 +87,13 @@ void strum(Band& b, const Patch& p, float beat, float beats, float root, float v
 {
     float chord[3] = {root, root + 7.0f, root + 12.0f}; // a power chord: root, fifth, octave
     int at = at_beat(CLOCK, beat);
-    // two takes a few milliseconds apart, as a double-tracked guitar
+    // two takes a few milliseconds apart, as a double-tracked guitar; the second one's strings are
+    // tuned a little wider and its amp darker, so the two beat against each other instead of cancelling
+    Patch second = p;
+    second.detune *= 1.6f;
+    second.cutoff *= 0.85f;
     play_chord(b.guitar, p, at, beat_span(CLOCK, beats), chord, 3, velocity, b.seed++);
-    play_chord(b.guitar, p, at + 140, beat_span(CLOCK, beats), chord, 3, velocity * 0.9f, b.seed++);
+    play_chord(b.guitar, second, at + 140, beat_span(CLOCK, beats), chord, 3, velocity * 0.9f, b.seed++);
 }
 
 void play_drum_bar(
@@ -146,7 +151,7 @@ void play_bar(Band& b, const Section& sec, int bar, float beat)
             fill(b, beat);
         else
             play_drum_bar(b, beat, "x...x...x...x...", "..x...x...x...x.", "x.o.x.o.x.o.x.o.", 0.09f, 1.0f);
-        if (first || bar % 8 == 0)
+        if (first || bar % (sec.last ? 2 : 8) == 0)
             crash(b, beat, 1.0f);
         break;
     case FEEL_VERSE:
@@ -239,16 +244,19 @@ void compose_cut_the_rope(Bus& out)
             if (doubled) // an octave under in the chorus, as a second voice
                 play_note(
                     b.lead, LEAD, at, beat_span(CLOCK, n.beats * 0.92f), n.note - 12.0f, n.velocity * 0.45f, b.seed++);
+            if (sec.last)
+                play_note(
+                    b.lead, LEAD, at, beat_span(CLOCK, n.beats * 0.92f), n.note + 12.0f, n.velocity * 0.3f, b.seed++);
         }
         tune.clear();
         beat = end;
     }
     highpass(b.guitar, 90.0f);
     const Stem stems[] = {
-        {&b.drums, 0.45f, 0.4f}, // drums
+        {&b.drums, 0.45f, 0.4f},  // drums
         {&b.guitar, 1.5f, 0.05f}, // guitars
-        {&b.bass, 0.7f, 0.0f}, // bass
-        {&b.lead, 1.6f, 0.5f}, // lead
+        {&b.bass, 0.7f, 0.0f},    // bass
+        {&b.lead, 1.6f, 0.5f},    // lead
     };
     mix_down(out, stems, 4, 0.55f, 0.45f, 0.5f);
 }

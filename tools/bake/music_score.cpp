@@ -11,6 +11,10 @@ int at_beat(const Clock& c, float beat)
     float step = floorf(q + 0.001f);
     if (c.swing != 0.0f && q - step < 0.002f && ((int)step & 1))
         beat += c.swing * 0.25f; // a late off-beat sixteenth is what makes it lilt
+    if (c.slow_by > 0.0f && beat > c.slow_from) {
+        float d = beat - c.slow_from;
+        beat += 0.5f * c.slow_by * d * d; // the integral of a beat that lengthens steadily
+    }
     return (int)(beat * (60.0f / c.bpm) * (float)MUSIC_RATE + 0.5f);
 }
 

@@ -271,7 +271,7 @@ void play_pluck(Bus& bus, int start, int length, float note, float velocity, flo
     float muted = exp_fast(-period / (0.07f * (float)MUSIC_RATE));
     float last = 0.0f, ap_x = 0.0f, ap_y = 0.0f, level = 1.0f;
     int p = 0;
-    for (int i = 0; i < length + MUSIC_RATE / 4; i++) {
+    for (int i = 0; i < length || level > 0.001f; i++) {
         int at = start + i;
         if (at >= (int)bus.size())
             break;

@@ -21,6 +21,8 @@ constexpr Patch LEAD = {.square = 0.8f, .sine = 0.5f, .unison = 2, .detune = 0.0
     .cutoff = 2600.0f, .env_cutoff = 2000.0f, .damping = 1.0f, .filter_decay = 0.2f, .attack = 0.006f,
     .decay = 0.3f, .sustain = 0.75f, .release = 0.15f, .vibrato = 0.2f, .vibrato_rate = 6.0f,
     .vibrato_delay = 0.25f, .gain = 0.17f};
+constexpr Patch BELL = {.square = 0.3f, .sine = 1.0f, .pulse = 0.2f, .cutoff = 5000.0f, .attack = 0.001f,
+    .decay = 0.18f, .sustain = 0.1f, .release = 0.15f, .gain = 0.25f};
 constexpr Patch BLIP = {.sine = 1.0f, .cutoff = 9000.0f, .attack = 0.001f, .decay = 0.03f, .sustain = 0.0f,
     .release = 0.02f, .gain = 0.1f};
 
@@ -48,6 +50,11 @@ constexpr int ARP_ORDER[16] = {0, 1, 2, 3, 4, 3, 2, 1, 0, 2, 4, 5, 4, 2, 1, 3};
 constexpr const char* TUNE = "C5:3 Ab4:3 F4:2 Eb5:4 C5:4 | Bb4:6 Ab4:2 F4:8 | Ab4:3 C5:3 Eb5:2 F5:4 Eb5:4 | "
                              "G5:8 F5:4 Eb5:4 | C5:3 Ab4:3 F4:2 Eb5:4 C5:4 | Bb4:6 C5:2 Db5:8 | "
                              "C5:3 Bb4:3 Ab4:2 G4:4 Ab4:4 | G4:8 E4:8";
+
+// The answer to the tune: short bell notes in the gaps of every other bar, into the echo.
+constexpr const char* ANSWER
+    = "_:8 C6:2 Ab5:2 F5:4 | _:16 | _:8 Eb6:2 C6:2 Ab5:4 | _:16 | _:8 C6:2 Ab5:2 F5:4 | _:16 | "
+      "_:8 G5:2 Bb5:2 C6:4 | _:16";
 
 enum Part { PART_INTRO, PART_GROOVE_A, PART_GLITCH, PART_GROOVE_B, PART_BREAK, PART_DROP, PART_GROOVE_C, PART_OUTRO };
 struct Section {
@@ -236,11 +243,11 @@ void compose_tracking_error(Bus& out)
     echo(r.lead, beat_span(CLOCK, 0.75f), 0.35f, 0.3f, 3000.0f);
     const Stem stems[] = {
         {&r.drums, 0.35f, 0.1f}, // drums
-        {&r.bass, 1.6f, 0.0f}, // acid bass
-        {&r.arp, 2.0f, 0.2f}, // arpeggio
-        {&r.pad, 2.5f, 0.4f}, // pads
-        {&r.lead, 2.5f, 0.3f}, // lead
-        {&r.fx, 1.5f, 0.5f}, // chirps and riser
+        {&r.bass, 1.6f, 0.0f},   // acid bass
+        {&r.arp, 2.0f, 0.2f},    // arpeggio
+        {&r.pad, 2.5f, 0.4f},    // pads
+        {&r.lead, 2.5f, 0.3f},   // lead
+        {&r.fx, 1.5f, 0.5f},     // chirps and riser
     };
     mix_down(out, stems, 6, 0.7f, 0.35f, 0.45f);
 
