@@ -12,19 +12,40 @@ void superellipse(float t, float exponent, float& c, float& s)
     s = copysignf(powf(fabsf(st), e), st);
 }
 
-double game_volume(const MeshBuild& build, size_t first_triangle, size_t last_triangle)
+void triangulate_tube(std::vector<uint32_t>& triangles, int rings, int segs, uint32_t pole_start,
+                      uint32_t pole_end, const std::function<uint32_t(int k, int j)>& index)
 {
-    // the game draws a triangle whose (b - a) x (c - a) points away from the eye, so seen from
-    // outside a drawn face has that cross product pointing inward: the volume takes the minus sign
+    auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+        triangles.push_back(a);
+        triangles.push_back(b);
+        triangles.push_back(c);
+    };
+    for (int j = 0; j < segs; j++)
+        tri(pole_start, index(0, (j + 1) % segs), index(0, j));
+    for (int k = 0; k + 1 < rings; k++)
+        for (int j = 0; j < segs; j++) {
+            tri(index(k, j), index(k, (j + 1) % segs), index(k + 1, (j + 1) % segs));
+            tri(index(k, j), index(k + 1, (j + 1) % segs), index(k + 1, j));
+        }
+    for (int j = 0; j < segs; j++)
+        tri(pole_end, index(rings - 1, j), index(rings - 1, (j + 1) % segs));
+}
+
+void wind_outward(const std::vector<MeshVertex>& vertices, std::vector<uint32_t>& triangles, size_t first)
+{
     double volume = 0.0;
-    for (size_t t = first_triangle; t < last_triangle; t++) {
-        Vec3 a = build.vertices[build.triangles[3 * t]].position;
-        Vec3 b = build.vertices[build.triangles[3 * t + 1]].position;
-        Vec3 c = build.vertices[build.triangles[3 * t + 2]].position;
+    for (size_t t = first; t < triangles.size(); t += 3) {
+        Vec3 a = vertices[triangles[t]].position, b = vertices[triangles[t + 1]].position,
+             c = vertices[triangles[t + 2]].position;
         Vec3 bc = cross(b, c);
-        volume -= ((double)a.x * bc.x + (double)a.y * bc.y + (double)a.z * bc.z) / 6.0;
+        volume -= (double)a.x * bc.x + (double)a.y * bc.y + (double)a.z * bc.z;
     }
-    return volume;
+    if (volume < 0.0)
+        for (size_t t = first; t < triangles.size(); t += 3) {
+            uint32_t swap = triangles[t + 1];
+            triangles[t + 1] = triangles[t + 2];
+            triangles[t + 2] = swap;
+        }
 }
 
 int add_tube(MeshBuild& build, uint32_t bone, int rings, int segs, TubePoint pole_start, TubePoint pole_end,
@@ -40,31 +61,12 @@ int add_tube(MeshBuild& build, uint32_t bone, int rings, int segs, TubePoint pol
     build.vertices.push_back({pole_start.position, {0, 0, 0}, bone, pole_start.colour});
     build.vertices.push_back({pole_end.position, {0, 0, 0}, bone, pole_end.colour});
 
-    auto at = [&](int k, int j) { return first + (uint32_t)(k * segs + (j % segs)); };
-    size_t first_triangle = build.triangles.size() / 3;
-    auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
-        build.triangles.push_back(a);
-        build.triangles.push_back(b);
-        build.triangles.push_back(c);
-    };
-    for (int j = 0; j < segs; j++)
-        tri(ps, at(0, j + 1), at(0, j));
-    for (int k = 0; k + 1 < rings; k++)
-        for (int j = 0; j < segs; j++) {
-            tri(at(k, j), at(k, j + 1), at(k + 1, j + 1));
-            tri(at(k, j), at(k + 1, j + 1), at(k + 1, j));
-        }
-    for (int j = 0; j < segs; j++)
-        tri(pe, at(rings - 1, j), at(rings - 1, j + 1));
-    size_t last_triangle = build.triangles.size() / 3;
-
+    size_t first_index = build.triangles.size();
+    triangulate_tube(build.triangles, rings, segs, ps, pe,
+                     [&](int k, int j) { return first + (uint32_t)(k * segs + j); });
     // the parametrisation may run either way round: turn the whole tube so it faces out
-    if (game_volume(build, first_triangle, last_triangle) < 0.0)
-        for (size_t t = first_triangle; t < last_triangle; t++) {
-            uint32_t swap = build.triangles[3 * t + 1];
-            build.triangles[3 * t + 1] = build.triangles[3 * t + 2];
-            build.triangles[3 * t + 2] = swap;
-        }
+    wind_outward(build.vertices, build.triangles, first_index);
+    size_t first_triangle = first_index / 3, last_triangle = build.triangles.size() / 3;
 
     // area-weighted outward face normals (the minus sign of the game's winding)
     for (size_t t = first_triangle; t < last_triangle; t++) {
@@ -77,7 +79,7 @@ int add_tube(MeshBuild& build, uint32_t bone, int rings, int segs, TubePoint pol
     for (uint32_t v = first; v <= pe; v++)
         build.vertices[v].normal = normalise(build.vertices[v].normal);
 
-    build.tubes.push_back({first, rings, segs, ps, pe, bone});
+    build.tubes.push_back({first, rings, segs, ps, pe});
     return (int)build.tubes.size() - 1;
 }
 

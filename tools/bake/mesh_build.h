@@ -12,7 +12,6 @@ struct TubePart {
     uint32_t first;
     int rings, segs;
     uint32_t pole_start, pole_end;
-    uint32_t bone;
 };
 
 struct MeshBuild {
@@ -58,8 +57,15 @@ int add_profile_tube(MeshBuild& build, uint32_t bone, const ProfileKey* keys, in
 int add_capsule(MeshBuild& build, uint32_t bone, Vec3 p0, Vec3 p1, float r0, float r1, int rings, int segs,
                 uint32_t colour);
 
-// Signed volume of triangles [first, last) with the game's winding (positive = outward facing drawn).
-double game_volume(const MeshBuild& build, size_t first_triangle, size_t last_triangle);
+// Appends the triangles of a closed tube whose grid vertex (ring k, segment j) is index(k, j):
+// the start pole's fan, the quads between rings, the end pole's fan.
+void triangulate_tube(std::vector<uint32_t>& triangles, int rings, int segs, uint32_t pole_start,
+                      uint32_t pole_end, const std::function<uint32_t(int k, int j)>& index);
+
+// Turns triangles[first..] (three indices each) round if their enclosed volume is negative as the
+// game winds faces: it draws a face whose (b - a) x (c - a) points away from the eye, so seen from
+// outside a drawn face has that cross product pointing inward.
+void wind_outward(const std::vector<MeshVertex>& vertices, std::vector<uint32_t>& triangles, size_t first);
 
 // Superellipse point at angle t: exponent 2 is an ellipse, larger is boxier.
 void superellipse(float t, float exponent, float& c, float& s);

@@ -31,36 +31,11 @@ static void add_hull_part(const MeshBuild& build, const HullPart& part, std::vec
     vertices.push_back(ps);
     vertices.push_back(pe);
 
-    auto at = [&](int k, int j) { return vertices[first + (size_t)(k * part.segs + j % part.segs)]; };
-    size_t first_triangle = triangles.size();
-    auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
-        triangles.push_back(a);
-        triangles.push_back(b);
-        triangles.push_back(c);
-    };
-    for (int j = 0; j < part.segs; j++)
-        tri(ps, at(0, j + 1), at(0, j));
-    for (int k = 0; k + 1 < part.rings; k++)
-        for (int j = 0; j < part.segs; j++) {
-            tri(at(k, j), at(k, j + 1), at(k + 1, j + 1));
-            tri(at(k, j), at(k + 1, j + 1), at(k + 1, j));
-        }
-    for (int j = 0; j < part.segs; j++)
-        tri(pe, at(part.rings - 1, j), at(part.rings - 1, j + 1));
-
-    // wind the hull as the mesh is wound (outward faces drawn), measured in the bone's own space
-    double volume = 0.0;
-    for (size_t t = first_triangle; t < triangles.size(); t += 3) {
-        Vec3 a = build.vertices[triangles[t]].position, b = build.vertices[triangles[t + 1]].position,
-             c = build.vertices[triangles[t + 2]].position;
-        volume -= dot(a, cross(b, c));
-    }
-    if (volume < 0.0)
-        for (size_t t = first_triangle; t < triangles.size(); t += 3) {
-            uint32_t swap = triangles[t + 1];
-            triangles[t + 1] = triangles[t + 2];
-            triangles[t + 2] = swap;
-        }
+    size_t first_index = triangles.size();
+    triangulate_tube(triangles, part.rings, part.segs, ps, pe,
+                     [&](int k, int j) { return vertices[first + (size_t)(k * part.segs + j)]; });
+    // wound as the mesh is (outward faces drawn), measured in the bone's own space
+    wind_outward(build.vertices, triangles, first_index);
 }
 
 void build_shadow_hull(const MeshBuild& build, const RiderParts& parts, std::vector<uint32_t>& vertices,
