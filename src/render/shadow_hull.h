@@ -1,5 +1,6 @@
 // The body shadow's hull: a coarse closed cover of the shipped rider mesh made of its own vertices.
-// The baker builds it together with the mesh and refuses to bake when this table has gone stale.
+// The baker builds it together with the mesh and refuses to bake when this table has gone stale,
+// leaving the fitting one in the build directory as shadow_hull.fresh.cpp.
 #pragma once
 #include <cstdint>
 
