@@ -125,10 +125,10 @@ static float tree_shadow_at(float x, float z)
 }
 
 // The park's groomed snow, read from the level whose texels match the pixel's footprint.
-static float groomed_texel(float x, float z, float depth, float step)
+static float groomed_texel(float x, float z, float depth, float step, float focal)
 {
     int ui = (int)(16.0f * z + 1024.0f), vi = (int)(64.0f * x + 8192.0f);
-    float fp = 64.0f * depth / camera.focal;
+    float fp = 64.0f * depth / focal;
     if (16.0f * step > fp)
         fp = 16.0f * step;
     float t0 = (float)groomed_tiles[tiled((uint32_t)ui & 1023, (uint32_t)vi & 2047, 11)];
@@ -145,7 +145,8 @@ static float groomed_texel(float x, float z, float depth, float step)
 
 // What the colour rule needs of one column group and one slice pair.
 struct SpanShade {
-    float ray;         // world x per metre of depth along this group's ray
+    float cam_x, cam_z, focal; // copies: depth-buffer stores could otherwise alias the camera
+    float a;           // the group's ray offset in pixels from the projection centre
     float step;        // depth per row between the two slices
     uint32_t fog;      // fog weight of the nearer slice
     bool painted;      // either slice carries paint
@@ -154,21 +155,21 @@ struct SpanShade {
 };
 
 // Colour of one terrain pixel at depth r with brightness s and paint p.
-static uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
+static inline uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
 {
     if (r >= TEXTURE_RANGE && !sh.painted)
         return fogged_palette[sh.fog * 256 + (uint32_t)s];
     float m = 0.0f;
     int k = PALETTE_NEUTRAL;
     if (r < TEXTURE_RANGE) {
-        float x = camera.cam_x + sh.ray * r, z = camera.cam_z + r;
+        float x = sh.cam_x + sh.a * r / sh.focal, z = sh.cam_z + r;
         float g = 0.0f;
         if (r < 13.0f)
             g = (float)grain_tiles[tiled((uint32_t)(int)(111.0f * z) & 1023, (uint32_t)(int)(111.0f * x) & 1023, 10)] *
                 limit(1.18f - 0.091f * r, 0.0f, 1.0f);
         float t;
         if (sh.park)
-            t = groomed_texel(x, z, r, sh.step);
+            t = groomed_texel(x, z, r, sh.step, sh.focal);
         else
             t = (float)texture_tiles[tiled((uint32_t)(int)(20.0f * z - 9.0f * x) & 1023,
                                            (uint32_t)(int)(9.0f * z + 21.0f * x) & 1023, 10)];
@@ -193,12 +194,12 @@ static uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
 }
 
 // Brightness and paint of a slice's ground, darkened in the park by the trees' shadows.
-static void slice_light(const GroundCell& cell, float ray, float depth, bool park, float& b, float& p)
+static void slice_light(const GroundCell& cell, float a, float depth, bool park, float& b, float& p)
 {
     b = bilinear(shade_grid, cell);
     p = bilinear(paint_grid, cell);
     if (park)
-        b -= tree_shadow_at(camera.cam_x + ray * depth, camera.cam_z + depth);
+        b -= tree_shadow_at(camera.cam_x + a * depth / camera.focal, camera.cam_z + depth);
 }
 
 void render_terrain()
@@ -220,6 +221,9 @@ void render_terrain()
     const bool park = course_index == 2;
     const bool doubling = H > 359;
     SpanShade sh;
+    sh.cam_x = camera.cam_x;
+    sh.cam_z = camera.cam_z;
+    sh.focal = camera.focal;
     sh.park = park;
     sh.fog_colour = SNOW_LIGHTS[key].fog;
     const int count = depth_slice_count;
@@ -227,7 +231,7 @@ void render_terrain()
     for (int X = 0; X < W; X += group) {
         const int n = W - X < group ? W - X : group;
         const float a = (float)X + offset - camera.centre_x;
-        sh.ray = a / camera.focal;
+        sh.a = a;
         int e = H;
         float Dp = 1.0f, Yp = (float)H, Bp = 200.0f, Pp = 0.0f;
         bool prev_hidden = false;
@@ -253,11 +257,11 @@ void render_terrain()
                 continue;
             }
             if (prev_hidden) {
-                slice_light(prev_cell, sh.ray, Dp, park, Bp, Pp);
+                slice_light(prev_cell, a, Dp, park, Bp, Pp);
                 prev_hidden = false;
             }
             float B, P;
-            slice_light(cell, sh.ray, d, park, B, P);
+            slice_light(cell, a, d, park, B, P);
 
             const int e2 = (int)(Y + 0.5f > 0.0f ? Y + 0.5f : 0.0f);
             const float span = Yp - Y > 0.001f ? Yp - Y : 0.001f;
