@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "app/assets.h"
+#include "body/body.h"
+#include "render/effects.h"
 #include "game/game.h"
 #include "render/render.h"
 #include "rider/rider.h"
@@ -88,8 +90,56 @@ static void scene_size(benchmark::State& state, const BenchScene& s, const int (
     }
 }
 
+// The passes after the terrain, each timed over the finished frame of its scene.
+enum Pass { PASS_SKY, PASS_OBJECTS, PASS_LIFT_RAILS, PASS_RIDER, PASS_EFFECTS };
+static constexpr const char* PASS_NAMES[5] = {"sky", "objects", "lift_rails", "rider", "effects"};
+
+static void scene_pass(benchmark::State& state, const BenchScene& s, int pass)
+{
+    if (!assets_loaded()) {
+        state.SkipWithError("no Quelvarin.dat beside the benchmark");
+        return;
+    }
+    set_up(s);
+    compose_scene(1280, 720, 0, 0);
+    for (auto _ : state) {
+        switch (pass) {
+        case PASS_SKY:
+            draw_sky();
+            break;
+        case PASS_OBJECTS:
+            for (int32_t i = 0; i < object_count; i++)
+                draw_object(objects[i]);
+            break;
+        case PASS_LIFT_RAILS:
+            if (course_index == 2)
+                draw_lift(rider.run_time);
+            draw_rails();
+            break;
+        case PASS_RIDER:
+            draw_rider(rider);
+            draw_rider_triangles();
+            break;
+        default:
+            draw_board_tracks(rider, 0);
+            draw_hand_drag_spray(rider, 0);
+            draw_snow_spray(rider, 0);
+            if (course_index == 1)
+                draw_falling_snow(rider.run_time, rider.pos_x);
+            break;
+        }
+        benchmark::DoNotOptimize(frame_buffer);
+        benchmark::ClobberMemory();
+    }
+}
+
 static void register_scenes()
 {
+    for (const BenchScene& s : SCENES)
+        for (int pass = 0; pass < 5; pass++)
+            benchmark::RegisterBenchmark(("BM_ScenePass/" + std::string(s.name) + "/" + PASS_NAMES[pass] + "/1280x720").c_str(),
+                                         [&s, pass](benchmark::State& st) { scene_pass(st, s, pass); })
+                ->Unit(benchmark::kMillisecond);
     static constexpr int SIZES[4][2] = {{640, 360}, {960, 540}, {1280, 720}, {1920, 1080}};
     for (const BenchScene& s : SCENES)
         for (const auto& size : SIZES) {

@@ -32,9 +32,6 @@ inline void fixture_plain_snow()
     std::memset(groomed_texture, 0, sizeof(groomed_texture));
     std::memset(groomed_mip1, 0, sizeof(groomed_mip1));
     std::memset(groomed_mip2, 0, sizeof(groomed_mip2));
-    std::memset(grain_tiles, 0, sizeof(grain_tiles));
-    std::memset(texture_tiles, 0, sizeof(texture_tiles));
-    std::memset(groomed_tiles, 0, sizeof(groomed_tiles));
     snow_textures_ready = true;
 }
 

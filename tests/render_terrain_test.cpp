@@ -143,12 +143,6 @@ TEST(SnowTextures, ValuesAtChosenIndices)
         int r2 = ((2 * e.r - e.c / 2) % 1024 + 1024) % 1024, c2 = (e.r / 2 + 2 * e.c) % 1024;
         EXPECT_EQ(snow_texture[e.r * 1024 + e.c], (int8_t)(0.47f * A(e.r, e.c) + 0.56f * A(r2, c2))) << e.r << " " << e.c;
     }
-    // the march reads the tiled copies: they must hold the same texels
-    for (const Cell& e : cells) {
-        EXPECT_EQ(grain_tiles[tiled(e.r, e.c, 10)], snow_grain[e.r * 1024 + e.c]);
-        EXPECT_EQ(texture_tiles[tiled(e.r, e.c, 10)], snow_texture[e.r * 1024 + e.c]);
-        EXPECT_EQ(groomed_tiles[tiled(e.r, 2 * e.c + 1, 11)], groomed_texture[e.r * 2048 + 2 * e.c + 1]);
-    }
     int lo = 0, hi = 0;
     for (int i = 0; i < 1024 * 2048; i++) {
         lo = std::min(lo, (int)groomed_texture[i]);

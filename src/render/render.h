@@ -75,16 +75,6 @@ extern int8_t groomed_texture[1024 * 2048]; // 64 texels per metre across, 16 al
 extern int8_t groomed_mip1[512 * 512];
 extern int8_t groomed_mip2[128 * 256];
 extern bool snow_textures_ready;
-// The same texels in tiles of 8 x 8 for the march: a column of pixels walks a texture
-// diagonally, and rows of 1024 texels would cost a cache line per pixel.
-extern int8_t grain_tiles[1024 * 1024];
-extern int8_t texture_tiles[1024 * 1024];
-extern int8_t groomed_tiles[1024 * 2048];
-// Storage index of texel (row, column) in a tiled texture of 2^log_columns columns.
-inline uint32_t tiled(uint32_t row, uint32_t column, uint32_t log_columns)
-{
-    return (((row >> 3) << (log_columns - 3)) | (column >> 3)) << 6 | (row & 7) << 3 | (column & 7);
-}
 
 extern uint32_t terrain_palette[256 * PALETTE_DETAIL]; // [brightness][detail]
 extern uint32_t fogged_palette[256 * 256];             // [fog][brightness]

@@ -12,9 +12,6 @@ int8_t groomed_texture[1024 * 2048];
 int8_t groomed_mip1[512 * 512];
 int8_t groomed_mip2[128 * 256];
 bool snow_textures_ready = false;
-int8_t grain_tiles[1024 * 1024];
-int8_t texture_tiles[1024 * 1024];
-int8_t groomed_tiles[1024 * 2048];
 
 static constexpr int NOISE_NEUTRAL = 222; // level of the noise image that adds no detail
 
@@ -74,18 +71,6 @@ static void build_groomed_row(int i)
     }
 }
 
-static void build_tiles()
-{
-    for (uint32_t r = 0; r < 1024; r++)
-        for (uint32_t c = 0; c < 2048; c++) {
-            if (c < 1024) {
-                grain_tiles[tiled(r, c, 10)] = snow_grain[r * 1024 + c];
-                texture_tiles[tiled(r, c, 10)] = snow_texture[r * 1024 + c];
-            }
-            groomed_tiles[tiled(r, c, 11)] = groomed_texture[r * 2048 + c];
-        }
-}
-
 void build_snow_textures()
 {
     const uint8_t* a = asset_block(3);
@@ -116,6 +101,5 @@ void build_snow_textures()
                     s += groomed_mip1[(4 * r + y) * 512 + 2 * c + x];
             groomed_mip2[r * 256 + c] = (int8_t)(s / 8);
         }
-    build_tiles();
     snow_textures_ready = true;
 }

@@ -131,7 +131,7 @@ static float groomed_texel(float x, float z, float depth, float step, float foca
     float fp = 64.0f * depth / focal;
     if (16.0f * step > fp)
         fp = 16.0f * step;
-    float t0 = (float)groomed_tiles[tiled((uint32_t)ui & 1023, (uint32_t)vi & 2047, 11)];
+    float t0 = (float)groomed_texture[(ui & 1023) * 2048 + (vi & 2047)];
     if (fp < 0.68f)
         return t0;
     float m1 = (float)groomed_mip1[((ui >> 1) & 511) * 512 + ((vi >> 2) & 511)];
@@ -165,14 +165,13 @@ static inline uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
         float x = sh.cam_x + sh.a * r / sh.focal, z = sh.cam_z + r;
         float g = 0.0f;
         if (r < 13.0f)
-            g = (float)grain_tiles[tiled((uint32_t)(int)(111.0f * z) & 1023, (uint32_t)(int)(111.0f * x) & 1023, 10)] *
+            g = (float)snow_grain[((int)(111.0f * z) & 1023) * 1024 + ((int)(111.0f * x) & 1023)] *
                 limit(1.18f - 0.091f * r, 0.0f, 1.0f);
         float t;
         if (sh.park)
             t = groomed_texel(x, z, r, sh.step, sh.focal);
         else
-            t = (float)texture_tiles[tiled((uint32_t)(int)(20.0f * z - 9.0f * x) & 1023,
-                                           (uint32_t)(int)(9.0f * z + 21.0f * x) & 1023, 10)];
+            t = (float)snow_texture[((int)(20.0f * z - 9.0f * x) & 1023) * 1024 + ((int)(9.0f * z + 21.0f * x) & 1023)];
         m = (t + g) * limit(1.1f - 0.025f * r, 0.0f, 1.0f);
         if (r < 7.0f && s >= 189) {
             // a few bright crystals in the sunlit snow close to the eye
