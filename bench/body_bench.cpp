@@ -7,6 +7,7 @@
 
 #include "app/assets.h"
 #include "body/body.h"
+#include "render/render.h"
 #include "render/targets.h"
 #include "rider/rider.h"
 #include "world/world.h"
@@ -102,13 +103,7 @@ static void BM_DrawRider(benchmark::State& state)
     render_height = 720;
     RiderState r = busy_rider(false);
     build_pose(r);
-    // The chase camera: 2.6 m behind, 0.91 m aside, 1.46 m up, board at (0.42 W, 0.806 H).
-    camera.cam_x = r.pos_x + 0.91f;
-    camera.cam_z = r.pos_z - 2.6f;
-    camera.cam_y = r.pos_y + 1.46f;
-    camera.focal = 1.0f * (float)render_height;
-    camera.centre_x = 0.42f * (float)render_width + 0.91f * camera.focal / 2.6f;
-    camera.centre_y = 0.806f * (float)render_height - 1.46f * camera.focal / 2.6f;
+    place_camera(r, 0, (float)render_width, (float)render_height); // the game's chase camera
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < render_width * render_height; i++)

@@ -409,6 +409,9 @@ TEST_F(BodyMesh, FrameHashIsStable)
         h = hash_frame();
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+    // Recorded from this fixture; it moves only when the pose, skinning, lighting or
+    // rasterizing is changed on purpose (then record the new value).
+    EXPECT_EQ(hashes[0], 0xd3f7f8314bcf291dull);
     int rider_pixels = 0;
     for (int i = 0; i < render_width * render_height; i++)
         rider_pixels += rider_mask[i] && i % render_width >= rider_bbox.min_x && i % render_width <= rider_bbox.max_x &&

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "body/body.h"
+#include "game/game.h"
+#include "game/input.h"
 #include "rider/rider.h"
 #include "world/world.h"
 
@@ -326,4 +328,29 @@ TEST_F(BodyPose, BoardSitsOnSlopesAndRails)
     Vec3 edge_high = frame_point(bone_frames[BONE_BOARD], {0.0f, 0.0f, BOARD_HALF_WIDTH});
     float low = edge_low.y < edge_high.y ? edge_low.y : edge_high.y;
     EXPECT_NEAR(low, -0.011f, 0.02f);
+}
+
+TEST(BodyPoseRidden, JumpPracticeStaysOnTheBindings)
+{
+    // The real simulation through a charged pop, a spin and the landing.
+    start_jump_practice();
+    int airborne = 0;
+    for (int step = 0; step < 800; step++) {
+        InputMask keys = 0;
+        if (step < 200)
+            keys |= BIT_SPACE;
+        if (step > 200 && step < 260)
+            keys |= BIT_RIGHT;
+        physics_step(keys, SIM_DT);
+        build_pose(rider);
+        airborne += rider.air_time != 0.0f;
+        for (const BoneFrame& f : bone_frames) {
+            const float* v = &f.x_axis.x;
+            for (int k = 0; k < 12; k++)
+                ASSERT_TRUE(std::isfinite(v[k])) << step;
+        }
+        ASSERT_NEAR(length(board_local(limb_end(BONE_SHIN_FRONT, REST_SHIN)) - ANKLE_FRONT), 0.0f, 1e-4f) << step;
+        ASSERT_LT(length(bone_frames[BONE_TORSO].origin - bone_frames[BONE_BOARD].origin), 1.2f) << step;
+    }
+    EXPECT_GT(airborne, 60);
 }

@@ -7,6 +7,7 @@
 
 #include "app/assets.h"
 #include "body/body.h"
+#include "render/render.h"
 #include "rider/rider.h"
 #include "world/world.h"
 
@@ -63,17 +64,12 @@ const Pose POSES[] = {
 };
 constexpr int POSE_COUNT = sizeof(POSES) / sizeof(POSES[0]);
 
-// The chase camera: behind, a little aside and above, looking along +z.
-void place_camera(const RiderState& r)
+// The game's chase camera; airs are framed a little lower so the whole rider shows.
+void frame_rider(const RiderState& r)
 {
-    float dist = 3.0f, lat = 0.91f, height = 1.46f;
-    camera.focal = 1.0f * (float)render_height;
-    camera.cam_z = r.pos_z - dist;
-    camera.cam_x = r.pos_x + lat;
-    camera.cam_y = r.pos_y + height;
-    float board_row = r.air_time != 0.0f ? 0.66f : 0.8f;
-    camera.centre_x = 0.45f * (float)render_width + (camera.cam_x - r.pos_x) * camera.focal / dist;
-    camera.centre_y = board_row * (float)render_height + (r.pos_y - camera.cam_y) * camera.focal / dist;
+    place_camera(r, 0, (float)render_width, (float)render_height);
+    if (r.air_time != 0.0f)
+        camera.centre_y -= 0.14f * (float)render_height;
 }
 
 void clear_scene()
@@ -165,7 +161,7 @@ int main(int argc, char** argv)
         snapshot_pose(r); // the pose a crash starts from
         POSES[p].set(r);
         build_pose(r);
-        place_camera(r);
+        frame_rider(r);
         clear_scene();
         draw_rider(r);
         draw_rider_triangles();
