@@ -26,10 +26,10 @@ static constexpr ProfileKey HEAD[] = {
     {0.250f, 0.043f, 0.053f, 0.000f, 0, SKIN},
 };
 
-// Chin, mouth and nose show between the gaiter and the goggles.
+// The gaiter is pulled up over the mouth: only nose and cheeks show under the goggles.
 static uint32_t face_paint(uint32_t colour, float y, float angle)
 {
-    return y > 0.03f && sinf(angle) > 0.35f ? SKIN : colour;
+    return y > 0.07f && sinf(angle) > 0.35f ? SKIN : colour;
 }
 
 // Helmet shell: an ellipsoid cut low at the back and sides and high at the brow.
@@ -58,8 +58,8 @@ static void build_helmet(MeshBuild& build)
         float f = lip ? 1.0f : (float)(k + 1) / (float)(rings - 1);
         float polar = helmet_rim(azimuth) * f;
         Vec3 p = helmet_point(polar, azimuth, lip ? 0.88f : 1.0f);
-        // a stripe over the crown, front to back
-        bool stripe = fabsf(sinf(azimuth)) * sinf(polar) < 0.12f && polar < 1.4f && !lip;
+        // a stripe from the brow back over the crown, fading out where the rings close at the top
+        bool stripe = fabsf(sinf(azimuth)) < 0.1f && polar > 0.3f && !lip;
         return {p, stripe ? HELMET_STRIPE : HELMET};
     };
     add_tube(build, BONE_HEAD, rings, segs, {helmet_point(0.0f, 0.0f, 1.0f) + Vec3{0, 0.001f, 0}, HELMET},
