@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "rider/rider.h"
+#include "rider_world.h"
 #include "world/course.h"
 
 // Offsets of the int32 fields: every other aligned word of the record is a float or
@@ -200,4 +201,42 @@ TEST(RiderSim, RetryFromTheMarkerReplaysBitForBit)
         o = rider;
     }
     EXPECT_EQ(0, std::memcmp(&outcome[0], &outcome[1], sizeof(RiderState)));
+}
+
+// The same script on a fixed plane must give these bytes in every build type (Release,
+// Debug, sanitizers): any build flag that changes the float arithmetic changes them.
+// Record a new value only when the rider's motion is meant to change.
+TEST(RiderSim, PlaneRideGivesTheRecordedBytesInEveryBuild)
+{
+    plane_world(0.22f, 0);
+    jumps[0] = Jump{160.0f, 0.0f, 1.2f, 4.0f, 8.0f};
+    jump_count = 1;
+    rails[0] = Rail{330.0f, 0.0f, 12.0f, terrain_height(0.0f, 330.0f), terrain_height(0.0f, 342.0f)};
+    rail_count = 1;
+    place_rider(0.0f, 0.0f, 6.0f);
+    // Holds a heading that brings the rider back to the centre line, or rides on with
+    // `otherwise` once there.
+    auto centre = [](float tolerance, InputMask otherwise) {
+        float want = std::fmax(-0.3f, std::fmin(0.3f, -0.3f * rider.pos_x));
+        if (std::fabs(rider.pos_x) <= tolerance && std::fabs(rider.heading) < 0.05f)
+            return otherwise;
+        if (rider.heading > want + 0.03f)
+            return InputMask(BIT_LEFT);
+        return rider.heading < want - 0.03f ? InputMask(BIT_RIGHT) : InputMask(0);
+    };
+    for (int i = 0; i < 40 * 120; i++) {
+        float z = rider.pos_z;
+        InputMask keys = 0;
+        if (z < 120.0f) keys = (i / 80) % 2 ? BIT_LEFT : BIT_RIGHT; // linked carves
+        else if (rider.air_time > 0.0f) keys = rider.time_to_land > 0.3f ? BIT_RIGHT | BIT_E : 0; // spin and grab
+        else if (z < 150.0f) keys = centre(0.5f, BIT_W);
+        else if (z < 329.0f) keys = centre(0.1f, 0);
+        else if (rider.rail_index >= 0) keys = BIT_RIGHT; // boardslide
+        else if (z > 360.0f && z < 380.0f) keys = BIT_SHIFT | BIT_LEFT | BIT_Z; // butter 180
+        else if (z > 400.0f) keys = (i % 240) < 40 ? BIT_SPACE : BIT_S;
+        physics_step(keys, SIM_DT);
+    }
+    EXPECT_EQ(0, rider.wipeouts);
+    EXPECT_GT(rider.score, 0);
+    EXPECT_EQ(15499650853809926117ull, fnv1a(&rider, sizeof rider));
 }
