@@ -176,6 +176,12 @@ static void rotations(const StepInput& in, float dt)
             float pa = p;
             if (offaxis_j && r.flips == 1 && p < 0.21f)
                 pa = p * (1.0f - 0.65f * sq(1.0f - 4.7619047f * p)); // the first cork winds up slowly
+            bool last = !(r.rot_ready && pitch_held && spin_held && r.flips < 3 && r.time_to_land > r.rot_period + 0.03f);
+            if (offaxis_j && last && p > 0.72f) {
+                // The last one eases into the landing: same pace at 0.72, at rest at 1.
+                float q = (p - 0.72f) / 0.28f;
+                pa = 0.72f + 0.28f * (q + q * q - q * q * q);
+            }
             float angle = 2.0f * PI_F * (pa - 0.042f * std::sin(2.0f * PI_F * pa));
             if (r.air_flip) r.flip_angle = angle;
             else r.rot2_angle = angle;
