@@ -29,7 +29,8 @@ void ride_drift(float dt)
 void ride_inputs(const StepInput& in, float dt)
 {
     RiderState& r = rider;
-    if (r.space_held) {
+    // The wind-up is held while the charge is: also while a released pop waits for the lip.
+    if (r.space_held || r.pop_timer > 0.0f) {
         float t = (0.33f + 0.67f * r.charge) * in.steer;
         r.prewind = follow(r.prewind, t, t * r.prewind < 0.0f ? 13.0f : 8.0f, dt);
     } else {
