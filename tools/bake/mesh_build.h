@@ -29,7 +29,7 @@ using TubeShape = std::function<TubePoint(int k, int j)>;
 
 // Adds a closed tube: rings 0..rings-1 of segs points each, closed by a pole before ring 0 and one
 // after the last ring. The winding is chosen so the enclosed volume is positive as the game culls it
-// (screen-space clockwise seen from outside), and normals are the smoothed outward face normals.
+// (counter-clockwise on screen seen from outside), and normals are the smoothed outward face normals.
 // Returns the index of the tube in build.tubes.
 int add_tube(MeshBuild& build, uint32_t bone, int rings, int segs, TubePoint pole_start, TubePoint pole_end,
              const TubeShape& shape);
