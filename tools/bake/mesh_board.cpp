@@ -8,6 +8,22 @@ static constexpr float PI = 3.14159265f;
 static constexpr float BOARD_HALF_LENGTH = 0.78f;
 static constexpr float DECK_TOP = 0.019f; // base at 0.007 plus a 12 mm core at the waist
 
+static constexpr uint32_t DECK = 0x17606C;
+static constexpr uint32_t DECK_TIPS = 0xF2A93B;
+static constexpr uint32_t DECK_SLASH = 0x7FD1C7;
+static constexpr uint32_t BASE = 0x222B38;
+static constexpr uint32_t BASE_CENTRE = 0xE8612F;
+static constexpr uint32_t WHITE_STRIPE = 0xF4F1EA;
+static constexpr uint32_t EDGE = 0xB9BEC4;      // steel edges and sidewall
+static constexpr uint32_t BOOT = 0x363B42;
+static constexpr uint32_t BOOT_SOLE = 0x1C1C1E;
+static constexpr uint32_t BOOT_CUFF = 0x5A6470;
+static constexpr uint32_t BINDING = 0x202226;
+static constexpr uint32_t HIGHBACK = 0x1F2024;
+static constexpr uint32_t HIGHBACK_ACCENT = 0xD9442B;
+static constexpr uint32_t STRAP = 0x2A2D33;
+static constexpr uint32_t BUCKLE = 0xC9CDD2;
+
 // The base line: flat under the feet, kicked up toward both tips (the same curve the ground probe uses).
 static float board_base(float x)
 {
@@ -35,21 +51,21 @@ static uint32_t deck_colour(float x, float z)
 {
     float t = fabsf(x);
     if (t > 0.52f)
-        return 0xF2A93B; // warm tips
+        return DECK_TIPS;
     if (t > 0.47f)
-        return 0xF4F1EA; // stripe
+        return WHITE_STRIPE;
     if (fabsf(z + 0.35f * x) < 0.035f)
-        return 0x7FD1C7; // diagonal slash across the waist
-    return 0x17606C;
+        return DECK_SLASH; // diagonal across the waist
+    return DECK;
 }
 
 static uint32_t base_colour(float x, float z)
 {
     if (fabsf(x) < 0.11f)
-        return 0xE8612F;
+        return BASE_CENTRE;
     if (fabsf(x) > 0.55f)
-        return 0xF4F1EA;
-    return 0x222B38;
+        return WHITE_STRIPE;
+    return BASE;
 }
 
 static void build_deck(MeshBuild& build, RiderParts& parts)
@@ -73,19 +89,19 @@ static void build_deck(MeshBuild& build, RiderParts& parts)
         } else if (j <= 11) { // heel edge
             float a = (float)(j - 8) * PI / 4.0f;
             p = {x, mid + r * cosf(a), -flat - r * sinf(a)};
-            colour = 0xB9BEC4;
+            colour = EDGE;
         } else if (j <= 20) { // base, heel edge to toe edge
             p = {x, base, -flat * (1.0f - (float)(j - 12) / 4.0f)};
             colour = base_colour(x, p.z);
         } else { // toe edge
             float a = (float)(j - 20) * PI / 4.0f;
             p = {x, mid - r * cosf(a), flat + r * sinf(a)};
-            colour = 0xB9BEC4;
+            colour = EDGE;
         }
         return {p, colour};
     };
     TubePoint tail = ring_pole(shape, segs, 0, 1, 0.3f), nose = ring_pole(shape, segs, rings - 1, rings - 2, 0.3f);
-    tail.colour = nose.colour = 0xB9BEC4;
+    tail.colour = nose.colour = EDGE;
     parts.board = add_tube(build, BONE_BOARD, rings, segs, tail, nose, shape);
 }
 
@@ -113,7 +129,7 @@ static constexpr BootKey BOOT_KEYS[] = {
     {0.160f, 0.058f, 0.076f, 0.000f}, // ankle
     {0.230f, 0.062f, 0.072f, 0.012f}, // cuff, leaning a little into the shin
 };
-static constexpr float BOOT_SOLE = 0.035f;
+static constexpr float SOLE_HEIGHT = 0.035f; // on the binding's base plate
 
 static BootKey boot_section(float h)
 {
@@ -138,7 +154,7 @@ static Vec3 boot_surface(float h, float t, float out)
     float c, s;
     superellipse(t, 2.4f, c, s);
     Vec3 n = normalise({c / k.half_width, 0.0f, s / k.half_length});
-    return Vec3{k.half_width * c, BOOT_SOLE + h, k.centre + k.half_length * s} + n * out;
+    return Vec3{k.half_width * c, SOLE_HEIGHT + h, k.centre + k.half_length * s} + n * out;
 }
 
 static int build_boot(MeshBuild& build, const Foot& foot)
@@ -150,11 +166,11 @@ static int build_boot(MeshBuild& build, const Foot& foot)
         float h = top * u * u * (1.6f - 0.6f * u); // rings crowd toward the sole, where the shape turns
         float t = 2.0f * PI * (float)j / (float)segs;
         Vec3 p = boot_surface(h, t, 0.0f);
-        uint32_t colour = h < 0.014f ? 0x1C1C1E : h > 0.27f ? 0x5A6470 : 0x363B42;
+        uint32_t colour = h < 0.014f ? BOOT_SOLE : h > 0.2f ? BOOT_CUFF : BOOT;
         return {foot.place(p.x, p.y, p.z), colour};
     };
-    return add_tube(build, BONE_BOARD, rings, segs, {foot.place(0, BOOT_SOLE - 0.002f, 0.05f), 0x1C1C1E},
-                    {foot.place(0, BOOT_SOLE + top + 0.008f, -0.004f), 0x5A6470}, shape);
+    return add_tube(build, BONE_BOARD, rings, segs, {foot.place(0, SOLE_HEIGHT - 0.002f, 0.05f), BOOT_SOLE},
+                    {foot.place(0, SOLE_HEIGHT + top + 0.008f, -0.004f), BOOT_CUFF}, shape);
 }
 
 static void build_baseplate(MeshBuild& build, const Foot& foot)
@@ -167,11 +183,11 @@ static void build_baseplate(MeshBuild& build, const Foot& foot)
         superellipse(2.0f * PI * (float)j / (float)segs, 6.0f, c, s);
         float w = half_width * (1.0f - 0.25f * fabsf(z) / 0.135f);
         Vec3 p = foot.place(w * c, (bottom + top) * 0.5f + (top - bottom) * 0.5f * s, z);
-        return {p, 0x202226};
+        return {p, BINDING};
     };
     float mid = (bottom + top) * 0.5f;
-    add_tube(build, BONE_BOARD, rings, segs, {foot.place(0, mid, back - 0.006f), 0x202226},
-             {foot.place(0, mid, front + 0.006f), 0x202226}, shape);
+    add_tube(build, BONE_BOARD, rings, segs, {foot.place(0, mid, back - 0.006f), BINDING},
+             {foot.place(0, mid, front + 0.006f), BINDING}, shape);
 }
 
 static void build_highback(MeshBuild& build, const Foot& foot)
@@ -187,7 +203,7 @@ static void build_highback(MeshBuild& build, const Foot& foot)
         float t = 1.5f * PI + (f - 0.5f) * (2.0f * PI / 3.0f) * (1.0f - 0.25f * h / high);
         float lean = 0.03f * h / high; // the top leans into the calf
         Vec3 p = boot_surface(h, t, (outer ? 0.016f : 0.005f)) + Vec3{0, 0, lean};
-        uint32_t colour = h > 0.2f && outer ? 0xD9442B : 0x1F2024;
+        uint32_t colour = h > 0.2f && outer ? HIGHBACK_ACCENT : HIGHBACK;
         return {foot.place(p.x, p.y, p.z), colour};
     };
     add_tube(build, BONE_BOARD, rings, segs, ring_pole(shape, segs, 0, 1, 0.3f),
@@ -214,7 +230,7 @@ static void build_strap(MeshBuild& build, const Foot& foot, float t0, float t1, 
         superellipse(2.0f * PI * (float)j / (float)segs, 4.0f, c, s);
         Vec3 q = p + outward * (0.005f + 0.005f * c) + across * (width * s);
         bool buckle = fabsf(u - 0.5f) < 0.09f;
-        return {foot.place(q.x, q.y, q.z), buckle ? 0xC9CDD2 : colour};
+        return {foot.place(q.x, q.y, q.z), buckle ? BUCKLE : colour};
     };
     add_tube(build, BONE_BOARD, rings, segs, ring_pole(shape, segs, 0, 1, 0.5f),
              ring_pole(shape, segs, rings - 1, rings - 2, 0.5f), shape);
@@ -229,7 +245,7 @@ void build_board(MeshBuild& build, RiderParts& parts)
         build_baseplate(build, feet[i]);
         parts.boots[i] = build_boot(build, feet[i]);
         build_highback(build, feet[i]);
-        build_strap(build, feet[i], -0.35f, PI + 0.35f, 0.118f, 0.017f, 0x2A2D33); // ankle strap
-        build_strap(build, feet[i], 0.45f, PI - 0.45f, 0.062f, 0.012f, 0x2A2D33);  // toe strap
+        build_strap(build, feet[i], -0.35f, PI + 0.35f, 0.118f, 0.017f, STRAP); // ankle strap
+        build_strap(build, feet[i], 0.45f, PI - 0.45f, 0.062f, 0.012f, STRAP);  // toe strap
     }
 }
