@@ -135,9 +135,12 @@ int beat_span(const Clock& c, float beats); // samples in a number of beats, wit
 struct Note {
     float beat, beats, note, velocity;
 };
-// Parses "E4:4 G4+B4:2 _:2 A4:4!" (pitch, or _ for a rest, then length in sixteenths; ! accents)
-// starting at beat; appends the notes and returns the beat after the last.
-float parse_line(const char* text, float beat, std::vector<Note>& out);
+// Parses "E4:4 G4+B4:2 _:2 A4:4! | C5:16?" (pitch, or _ for a rest, then length in sixteenths;
+// ! accents, ? softens; bars may be marked with |) from beat on, appends the notes and moves beat past
+// them. False at a typo, where it stops.
+bool parse_line(const char* text, float& beat, std::vector<Note>& out);
+// Repeats a line to fill the beats from..to, dropping what would start after to; false at a typo.
+bool fill_line(const char* text, float from, float to, std::vector<Note>& out);
 // One bar of 16 steps: x accent, o normal, g ghost, . rest; returns the step's velocity or 0.
 float step_velocity(const char* pattern, int step);
 float chord_root(const char* name); // "E", "F#", "Bb" as a note number of octave 2

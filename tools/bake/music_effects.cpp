@@ -149,7 +149,7 @@ void pump(Bus& b, int first, int period, float depth, float recover_s)
 
 void stutter(Bus& b, int from, int to, int slice)
 {
-    if (from < 0 || to > (int)b.size() || slice < 64 || from >= to)
+    if (from < 0 || to > (int)b.size() || slice < 64 || from + slice > to)
         return;
     std::vector<float> piece(b.begin() + from, b.begin() + from + slice);
     int fade = 48; // 2 ms at each end of every repeat

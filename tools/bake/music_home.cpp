@@ -169,7 +169,7 @@ void compose_long_way_home(Bus& out)
                 drum_bar(p, b, sec.drums * hush, bar);
         }
         if (sec.tune)
-            parse_line(sec.tune, beat, tune);
+            fill_line(sec.tune, beat, beat + 4.0f * (float)sec.bars, tune);
         for (const Note& n : tune) {
             if (sec.part == PART_BRIDGE)
                 play_pluck(p.guitar, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats), n.note, 0.7f * n.velocity, 0.5f,

@@ -11,6 +11,8 @@ namespace music {
 static void limit(Bus& y, float threshold, int ahead, float release_s)
 {
     size_t n = y.size();
+    if (n == 0)
+        return;
     std::vector<float> gain(n);
     for (size_t i = 0; i < n; i++) {
         float a = fabsf(y[i]);

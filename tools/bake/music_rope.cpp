@@ -233,12 +233,9 @@ void compose_cut_the_rope(Bus& out)
         for (int bar = 0; bar < sec.bars; bar++)
             play_bar(b, sec, bar, beat + 4.0f * (float)bar);
         if (sec.tune)
-            for (float t = beat; t < end - 0.01f;)
-                t = parse_line(sec.tune, t, tune);
+            fill_line(sec.tune, beat, end, tune);
         bool doubled = sec.feel == FEEL_CHORUS;
         for (const Note& n : tune) {
-            if (n.beat >= end - 0.01f)
-                continue;
             int at = at_beat(CLOCK, n.beat);
             play_note(b.lead, LEAD, at, beat_span(CLOCK, n.beats * 0.92f), n.note, n.velocity, b.seed++);
             if (doubled) // an octave under in the chorus, as a second voice

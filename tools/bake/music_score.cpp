@@ -42,7 +42,7 @@ static float parse_pitch(const char*& text)
     return (float)(12 * (octave + 1) + pc);
 }
 
-float parse_line(const char* text, float beat, std::vector<Note>& out)
+bool parse_line(const char* text, float& beat, std::vector<Note>& out)
 {
     float chord[6];
     while (*text) {
@@ -59,7 +59,7 @@ float parse_line(const char* text, float beat, std::vector<Note>& out)
             for (;;) {
                 float n = parse_pitch(text);
                 if (n < 0.0f)
-                    return beat; // a typo stops the line rather than playing noise
+                    return false; // a typo stops the line rather than playing noise
                 if (count < 6)
                     chord[count++] = n;
                 if (*text != '+')
@@ -88,7 +88,25 @@ float parse_line(const char* text, float beat, std::vector<Note>& out)
                 out.push_back({beat, beats, chord[k], velocity});
         beat += beats;
     }
-    return beat;
+    return true;
+}
+
+bool fill_line(const char* text, float from, float to, std::vector<Note>& out)
+{
+    size_t first = out.size();
+    for (float beat = from; beat < to - 0.01f;) {
+        float start = beat;
+        if (!parse_line(text, beat, out))
+            return false;
+        if (beat <= start)
+            break; // an empty line would never fill anything
+    }
+    size_t kept = first;
+    for (size_t i = first; i < out.size(); i++)
+        if (out[i].beat < to - 0.01f)
+            out[kept++] = out[i];
+    out.resize(kept);
+    return true;
 }
 
 float step_velocity(const char* pattern, int step)

@@ -224,12 +224,20 @@ void compose_tracking_error(Bus& out)
             if (sec.part == PART_BREAK && bar == 6)
                 riser(r, b, 8.0f);
         }
+        float end = beat + 4.0f * (float)sec.bars;
         if (sec.part == PART_DROP)
-            for (float t = beat; t < beat + 4.0f * (float)sec.bars - 0.01f;)
-                t = parse_line(TUNE, t, tune);
+            fill_line(TUNE, beat, end, tune);
+        for (const Note& n : tune) {
+            int at = at_beat(CLOCK, n.beat), length = beat_span(CLOCK, n.beats * 0.85f);
+            play_note(r.lead, LEAD, at, length, n.note, n.velocity, r.seed++);
+            play_note(r.lead, LEAD, at, length, n.note + 12.0f, n.velocity * 0.3f, r.seed++); // a thin octave above
+        }
+        tune.clear();
+        if (sec.part == PART_GROOVE_B)
+            fill_line(ANSWER, beat, end, tune);
         for (const Note& n : tune)
             play_note(
-                r.lead, LEAD, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats * 0.85f), n.note, n.velocity, r.seed++);
+                r.arp, BELL, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats * 0.6f), n.note, n.velocity, r.seed++);
         tune.clear();
         beat += 4.0f * (float)sec.bars;
     }
