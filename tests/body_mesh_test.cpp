@@ -373,7 +373,7 @@ TEST_F(BodyMesh, SunlitBoardAndShadowedCloth)
     MeshVertex deck = {{0.0f, 0.03f, 0.0f}, SUN_DIR, BONE_BOARD, 0x000000};
     Vec3 v = SUN_DIR; // looking along the normal: no rim
     Rgb lit = shade_rider_vertex({0, 0, 0}, SUN_DIR, v, deck);
-    // A black deck shows only bounce and specular: spec = 13 * 0 rim + 11 * d^8 = 11.
+    // A black deck shows only bounce and specular: 13 * 0 rim + 11 * d^8 = 11.
     float bounce = clamp01(0.4f - 0.55f * SUN_DIR.y);
     EXPECT_NEAR(lit.green, 14.0f * bounce + 11.0f, 1e-3f);
     // Half the sun (terrain_light) halves the direct part only.

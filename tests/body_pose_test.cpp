@@ -306,6 +306,31 @@ TEST_F(BodyPose, EveryPoseKeepsFeetOnBindingsAndIsReproducible)
     }
 }
 
+TEST_F(BodyPose, DeepCarveDragsTheInsideHand)
+{
+    struct Case {
+        float edge;  // - turns left: toeside in the natural stance
+        int forearm; // the inside hand
+    };
+    const Case cases[] = {{-0.9f, BONE_FOREARM_FRONT}, {0.9f, BONE_FOREARM_REAR}};
+    for (const Case& c : cases) {
+        RiderState r = rest();
+        r.speed = 14.0f;
+        r.edge = r.edge_s1 = r.edge_s2 = r.edge_s3 = r.lean = c.edge;
+        r.carve_depth = 0.8f;
+        r.deep_carve = c.edge;
+        build_pose(r);
+        Vec3 hand = limb_end(c.forearm, REST_FOREARM);
+        Vec3 other = limb_end(c.forearm == BONE_FOREARM_FRONT ? BONE_FOREARM_REAR : BONE_FOREARM_FRONT, REST_FOREARM);
+        SCOPED_TRACE(c.edge);
+        EXPECT_NEAR(hand.y, 0.03f, 0.02f); // fingers in the snow
+        EXPECT_GT(other.y, 0.4f);
+        r.deep_carve = 0.0f; // an ordinary carve keeps both hands up
+        build_pose(r);
+        EXPECT_GT(limb_end(c.forearm, REST_FOREARM).y, 0.3f);
+    }
+}
+
 TEST_F(BodyPose, BoardSitsOnSlopesAndRails)
 {
     // A plane rising 0.3 per metre of z: the board tilts with it and rests on it.

@@ -50,7 +50,7 @@ constexpr float DROP_SQUASH = 0.1f;
 constexpr float DROP_TUCK = 0.09f;
 constexpr float DROP_CARVE = 0.07f;     // at full carve depth
 constexpr float DROP_HEEL_SIT = 0.06f;  // heelside carves sit down over the heels
-constexpr float DROP_DEEP = 0.1f;
+constexpr float DROP_DEEP = 0.14f;
 constexpr float DROP_POP_FLEX = 0.06f;
 constexpr float DROP_POKE = 0.3f;       // the straight leg of a poke drops the hips
 constexpr float DROP_AIR_TUCK = 0.12f;  // knees pulled up in the air
@@ -82,7 +82,7 @@ constexpr float BEND_ABSORB = 0.22f;
 constexpr float BEND_TUCK = 0.42f;
 constexpr float BEND_HEEL_SIT = 0.2f;    // heelside: chest over the knees
 constexpr float BEND_COUNTER_ROLL = -0.42f; // the chest stays more upright than the board
-constexpr float BEND_DEEP = 0.15f;       // deep carve: reach down to the snow
+constexpr float BEND_DEEP = 0.6f;        // deep carve: reach down to the snow
 constexpr float BEND_AIR_TUCK = 0.3f;
 constexpr float BEND_BRAKE = -0.1f;
 constexpr float BEND_GRAB_TOE = 0.4f;    // chest down toward a toe-edge grab before the reach loop
@@ -128,8 +128,9 @@ constexpr float SPIN_ARM_IN = 0.6f;      // arms pull in as the spin blurs
 constexpr float RAIL_ARM_OUT = 0.46f, RAIL_ARM_DOWN = -0.28f, RAIL_ARM_FWD = 0.12f;
 constexpr float FLAIL_OUT = 0.45f, FLAIL_UP = 0.1f, FLAIL_FWD = 0.2f, FLAIL_RATE = 11.0f, FLAIL_SWING = 0.16f;
 constexpr float FREE_ARM_OUT = 0.4f, FREE_ARM_DOWN = -0.1f, FREE_ARM_FWD = 0.18f; // the arm not grabbing
-constexpr float DEEP_HAND_DOWN = 0.12f;  // board-local height of the dragging hand
-constexpr float DEEP_HAND_OUT = 0.5f;    // across the board toward the inside of the turn
+constexpr float DEEP_HAND_HEIGHT = 0.03f; // glove centre above the snow: fingers in it
+constexpr float DEEP_HAND_OUT = 0.55f;    // across the board toward the inside of the turn
+constexpr float DEEP_HAND_ALONG = 0.12f;  // a little toward the nose
 constexpr float POKE_ARM_OUT = 0.42f;
 constexpr float ELBOW_BACK = -0.8f, ELBOW_OUT = 0.5f, ELBOW_DOWN = -0.2f;
 
@@ -374,6 +375,32 @@ Vec3 clear_knee(Vec3 hip, Vec3 knee, Vec3 ankle)
     return centre + rotate_about_axis(arm, axis, hi);
 }
 
+// Turns the torso toward a board-local point until the shoulder on `side` is within an
+// arm's reach of it: at most three passes of err * weight radians.
+void bend_to_reach(BoneFrame& torso, Vec3 pelvis, float side, Vec3 target, float weight)
+{
+    for (int pass = 0; pass < 3; pass++) {
+        Vec3 shoulder = pelvis + torso.y_axis * SHOULDER_HEIGHT + torso.x_axis * (SHOULDER_SPREAD * side);
+        float err = clampf((length(target - shoulder) - 0.687f) * 2.65f, 0.0f, 0.26f);
+        if (err * weight < 0.0005f)
+            break;
+        Vec3 k = normalise(cross(shoulder - pelvis, target - pelvis));
+        turn_axes(&torso.x_axis, 3, k, err * weight);
+    }
+}
+
+// Board-local point just in the snow beside the inside edge (side +1 toes, -1 heels),
+// DEEP_HAND_OUT across the board; one terrain query where the hand goes.
+Vec3 snow_beside(const BoneFrame& board, float side)
+{
+    float x = DEEP_HAND_ALONG, z = side * DEEP_HAND_OUT;
+    Vec3 at = frame_point(board, {x, 0.0f, z});
+    float height = terrain_height(at.x, at.z) + DEEP_HAND_HEIGHT - board.origin.y;
+    float up = board.y_axis.y > 0.2f ? board.y_axis.y : 0.2f; // a board on edge still has the deck up
+    float y = (height - board.x_axis.y * x - board.z_axis.y * z) / up;
+    return {x, clampf(y, 0.0f, 0.8f), z};
+}
+
 } // namespace
 
 Vec3 centre_of_mass()
@@ -474,18 +501,15 @@ void build_pose(const RiderState& r)
         torso_local = {axes[0], axes[1], axes[2], pelvis};
     }
 
-    // Bend toward the grabbed point until the arm can reach it.
-    if (c.R > 0.001f) {
-        for (int pass = 0; pass < 3; pass++) {
-            Vec3 shoulder = pelvis + torso_local.y_axis * SHOULDER_HEIGHT + torso_local.x_axis * (SHOULDER_SPREAD * c.sigma);
-            float err = clampf((length(grab_target - shoulder) - 0.687f) * 2.65f, 0.0f, 0.26f);
-            if (err * c.R < 0.0005f)
-                break;
-            Vec3 k = normalise(cross(shoulder - pelvis, grab_target - pelvis));
-            Vec3* axes = &torso_local.x_axis;
-            turn_axes(axes, 3, k, err * c.R);
-        }
-    }
+    // Bend toward the grabbed point until the arm can reach it; a deep carve reaches the
+    // same way for the snow beside the board.
+    if (c.R > 0.001f)
+        bend_to_reach(torso_local, pelvis, c.sigma, grab_target, c.R);
+    float drag_w = c.snow ? smoothstep(c.deep * 1.3f) : 0.0f;
+    float inside = signf(c.carve);
+    Vec3 drag_target = drag_w > 0.0f ? snow_beside(board, inside) : Vec3{0.0f, 0.0f, 0.0f};
+    if (drag_w > 0.001f)
+        bend_to_reach(torso_local, pelvis, inside, drag_target, drag_w);
 
     // Head, board-local.
     Vec3 head_base = pelvis + torso_local.y_axis * HEAD_BASE_HEIGHT + torso_local.z_axis * HEAD_BASE_FORWARD;
@@ -569,13 +593,12 @@ void build_pose(const RiderState& r)
         float carve_w = std::fabs(c.carve) * (1.0f - c.air_w);
         Vec3 carve_hand = shoulder + tx * (CARVE_ARM_OUT * side) + ty * CARVE_ARM_DOWN + tz * (CARVE_ARM_FWD * (0.4f + 0.6f * heel));
         hand = lerp(hand, carve_hand, clamp01(carve_w * 1.4f));
-        if (c.deep > 0.0f) {
-            // The inside hand drags in the snow; the other balances up and out.
-            float inside = signf(c.carve);
+        if (drag_w > 0.0f) {
+            // The inside hand (front on toes, rear on heels) drags in the snow; the other
+            // balances up and out.
             bool dragging = (side > 0.0f) == (inside > 0.0f);
-            Vec3 drag = {side * 0.18f, DEEP_HAND_DOWN, inside * DEEP_HAND_OUT};
             Vec3 up_arm = shoulder + tx * (0.3f * side) + ty * -0.2f + tz * (-0.2f * inside);
-            hand = lerp(hand, dragging ? drag : up_arm, smoothstep(c.deep * 1.3f));
+            hand = lerp(hand, dragging ? drag_target : up_arm, drag_w);
         }
         float air_arm_w = c.air_w * (1.0f - c.R);
         float in = 1.0f - SPIN_ARM_IN * clamp01(std::fabs(r.spin_blur));

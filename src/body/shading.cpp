@@ -90,7 +90,7 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
     float sky = clamp01(0.48f * n.y + 0.52f);
     float amb = 0.25f * sky + 0.12f * L.visibility + L.ambient;
     float bounce = clamp01(0.4f - 0.55f * n.y);
-    float spec = (34.0f * d + 13.0f) * rim + 11.0f * pow8(d);
+    float specular = (34.0f * d + 13.0f) * rim + 11.0f * pow8(d);
     float diff = d * L.visibility * L.direct;
 
     bool cloth = false, jacket = false, lens = false;
@@ -104,7 +104,7 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
         Vec3 h = normalise(L.sun + v);
         float hn = clamp01(dot(h, n));
         float h2 = hn * hn, h4 = h2 * h2, h8 = h4 * h4;
-        spec += 13.0f * sky + 77.0f * (h8 * h8);
+        specular += 13.0f * sky + 77.0f * (h8 * h8);
         lens = (vertex.colour & 0xFFFFFF) == LENS_COLOUR;
     } else if (b <= 6) {
         amb *= 0.87f;
@@ -120,11 +120,11 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
     }
     if (cloth) {
         bounce *= 1.14f;
-        spec = 6.0f * rim + 0.52f * spec;
+        specular = 6.0f * rim + 0.52f * specular;
         amb *= 0.94f + 0.06f * (0.48f * f + 0.52f);
         if (jacket && r0 > (float)JACKET_MIN_RED && b0 < (float)JACKET_MAX_BLUE) {
             diff *= 0.82f;
-            spec = 7.0f * rim + 0.59f * spec;
+            specular = 7.0f * rim + 0.59f * specular;
         }
     }
     float ar = 0.93f * amb, ag = 0.98f * amb, ab = 1.08f * amb;
@@ -141,11 +141,11 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
         ag = 1.029f;
         ab = 1.134f;
         float up = 1.0f - (refl.y + 1.0f) * 0.5f;
-        spec += 27.0f * up * up;
+        specular += 27.0f * up * up;
     }
     Rgb out;
-    out.red = clampf((L.cr * diff + ar) * r0 + 9.0f * bounce + L.sr * spec, 0.0f, 255.0f);
-    out.green = clampf((0.92f * diff + ag) * g0 + 14.0f * bounce + spec, 0.0f, 255.0f);
-    out.blue = clampf((L.cb * diff + ab) * b0 + 20.0f * bounce + L.sb * spec, 0.0f, 255.0f);
+    out.red = clampf((L.cr * diff + ar) * r0 + 9.0f * bounce + L.sr * specular, 0.0f, 255.0f);
+    out.green = clampf((0.92f * diff + ag) * g0 + 14.0f * bounce + specular, 0.0f, 255.0f);
+    out.blue = clampf((L.cb * diff + ab) * b0 + 20.0f * bounce + L.sb * specular, 0.0f, 255.0f);
     return out;
 }
