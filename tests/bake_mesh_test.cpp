@@ -212,6 +212,56 @@ TEST(BakedMesh, LimbsOverlapAtJoints)
     }
 }
 
+// Winding number of a closed part about a point: about 1 inside, 0 outside.
+double winding(const Mesh& m, const std::vector<const uint32_t*>& part, Vec3 p)
+{
+    double total = 0.0;
+    for (const uint32_t* t : part) {
+        Vec3 a = m.vertices[t[0]].position - p, b = m.vertices[t[1]].position - p, c = m.vertices[t[2]].position - p;
+        double la = sqrt(dot(a, a)), lb = sqrt(dot(b, b)), lc = sqrt(dot(c, c));
+        double num = dot(a, cross(b, c));
+        double den = la * lb * lc + dot(a, b) * lc + dot(a, c) * lb + dot(b, c) * la;
+        total += 2.0 * atan2(num, den);
+    }
+    return fabs(total) / (4.0 * 3.14159265358979);
+}
+
+// The joints lie inside the parts that meet there, so the skeleton's ends never show.
+TEST(BakedMesh, JointsSitInsideTheirParts)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    std::string fault;
+    auto parts = closed_parts(mesh_triangle_list(m), fault);
+    struct Case {
+        const char* joint;
+        uint32_t bone;
+        Vec3 point; // in the bone's local space
+    } cases[] = {
+        {"rear ankle in its boot", BONE_BOARD, ANKLE_REAR},
+        {"front ankle in its boot", BONE_BOARD, ANKLE_FRONT},
+        {"rear hip in the hips", BONE_TORSO, HIP_OFFSET_REAR},
+        {"front hip in the hips", BONE_TORSO, HIP_OFFSET_FRONT},
+        {"neck in the collar", BONE_TORSO, {0.0f, HEAD_BASE_HEIGHT, HEAD_BASE_FORWARD}},
+        {"head base in the neck", BONE_HEAD, {0.0f, 0.0f, 0.0f}},
+        {"hip in the thigh", BONE_THIGH_REAR, {0.0f, 0.0f, 0.0f}},
+        {"knee in the thigh", BONE_THIGH_FRONT, {0.0f, -REST_THIGH, 0.0f}},
+        {"knee in the shin", BONE_SHIN_REAR, {0.0f, 0.0f, 0.0f}},
+        {"ankle in the trousers", BONE_SHIN_FRONT, {0.0f, -REST_SHIN, 0.0f}},
+        {"shoulder in the sleeve", BONE_UPPER_ARM_REAR, {0.0f, 0.0f, 0.0f}},
+        {"elbow in the upper sleeve", BONE_UPPER_ARM_FRONT, {0.0f, -REST_UPPER_ARM, 0.0f}},
+        {"elbow in the lower sleeve", BONE_FOREARM_REAR, {0.0f, 0.0f, 0.0f}},
+        {"hand point in the glove", BONE_FOREARM_FRONT, {0.0f, -REST_FOREARM, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        bool inside = false;
+        for (const auto& part : parts)
+            if (m.vertices[part[0][0]].bone == c.bone)
+                inside = inside || winding(m, part, c.point) > 0.5;
+        EXPECT_TRUE(inside) << c.joint;
+    }
+}
+
 TEST(ShadowHull, IndexesTheBakedMesh)
 {
     const Mesh& m = baked_mesh();
