@@ -122,15 +122,18 @@ TEST(BakedMesh, RecordsAreInRange)
     }
     for (int b = 0; b < BONE_COUNT; b++)
         EXPECT_GT(per_bone[b], 100) << "bone " << b << " has hardly any mesh";
+    int across = 0, degenerate = 0;
     for (const MeshTriangle& t : m.triangles) {
         for (uint32_t i : t.index)
             ASSERT_LT(i, m.vertices.size());
-        // a triangle across two bones would tear as they move apart
-        EXPECT_EQ(m.vertices[t.index[0]].bone, m.vertices[t.index[1]].bone);
-        EXPECT_EQ(m.vertices[t.index[0]].bone, m.vertices[t.index[2]].bone);
+        // every part is modelled in one bone's space; a triangle spanning two would stretch between them
+        across += m.vertices[t.index[0]].bone != m.vertices[t.index[1]].bone ||
+                  m.vertices[t.index[0]].bone != m.vertices[t.index[2]].bone;
         Vec3 n = outward(m, t.index);
-        EXPECT_GT(dot(n, n), 1e-14f) << "degenerate triangle";
+        degenerate += dot(n, n) <= 1e-14f;
     }
+    EXPECT_EQ(across, 0);
+    EXPECT_EQ(degenerate, 0);
 }
 
 TEST(BakedMesh, PartsAreClosedAndFaceOutward)
