@@ -1,6 +1,6 @@
-// rider_poses_png DAT OUT.ppm [POSE [HEIGHT ZOOM [EYE]]]: the baked rider drawn by the game's own pose, skinning and shading
+// rider_poses_png DAT OUT.ppm [POSE [HEIGHT ZOOM [EYE [COURSE]]]]: the baked rider drawn by the game's own pose, skinning and shading
 // in a few poses (rows) seen from behind, the side and the front, and the side again under
-// the shadow hull (columns).
+// the shadow hull (columns), lit as on the chosen course.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,7 +84,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "rider_poses_png: %s does not validate\n", dat);
         return 1;
     }
-    start_course(0);
+    // a seventh picks the course (3: the park at sunset)
+    int course_choice = argc > 7 ? atoi(argv[7]) : 0;
+    park_sunset = course_choice == 3;
+    start_course(course_choice > 2 ? 2 : course_choice);
     RiderState start = rider;
 
     // an optional third argument draws one pose only, larger; a fourth and fifth zoom in on a
