@@ -1,5 +1,7 @@
 // Block 2: one large snow-capped rock of 1180 x 590, lit from +x. The rock is a union of three
 // noisy ellipsoids, split into tilted facets by cellular noise; snow lies on what faces up.
+#include <vector>
+
 #include "images.h"
 #include "paint.h"
 
@@ -83,21 +85,35 @@ static float surface(float x, float y)
 
 struct RockJob {
     Canvas* canvas;
+    std::vector<float> bulge; // surface per canvas pixel, negative outside
 };
+
+static void bulge_row(void* ctx, int row)
+{
+    RockJob& job = *(RockJob*)ctx;
+    const Canvas& C = *job.canvas;
+    float scale = 1.0f / (float)C.height;
+    float y = 1.0f - ((float)row + 0.5f) * scale;
+    for (int col = 0; col < C.width; col++)
+        job.bulge[(size_t)row * C.width + col] = surface(((float)col + 0.5f) * scale, y);
+}
 
 static void rock_row(void* ctx, int row)
 {
-    Canvas& C = *((RockJob*)ctx)->canvas;
+    RockJob& job = *(RockJob*)ctx;
+    Canvas& C = *job.canvas;
     float scale = 1.0f / (float)C.height;
     float y = 1.0f - ((float)row + 0.5f) * scale;
     const float L[3] = {0.72f, 0.5f, 0.48f}; // toward the sun: +x, up, toward the eye
     for (int col = 0; col < C.width; col++) {
         float x = ((float)col + 0.5f) * scale;
-        float z = surface(x, y);
+        const float* b = &job.bulge[(size_t)row * C.width + col];
+        float z = b[0];
         if (z < 0.0f)
             continue;
-        float e = 0.003f;
-        float zx = surface(x + e, y), zy = surface(x, y + e);
+        // neighbours two pixels away (0.0034 units): right, and the row above
+        float e = 2.0f * scale;
+        float zx = col + 2 < C.width ? b[2] : -1.0f, zy = row >= 2 ? b[-2 * C.width] : -1.0f;
         zx = zx < 0.0f ? z - 0.015f : zx;
         zy = zy < 0.0f ? z - 0.015f : zy;
         float nx = -(zx - z) / e, ny = -(zy - z) / e;
@@ -140,7 +156,8 @@ void paint_rock(uint8_t* block2)
 {
     Canvas big, out;
     big.init(ROCK_W * ROCK_SUPERSAMPLE, ROCK_H * ROCK_SUPERSAMPLE);
-    RockJob job{&big};
+    RockJob job{&big, std::vector<float>((size_t)big.width * big.height)};
+    parallel_rows(big.height, bulge_row, &job);
     parallel_rows(big.height, rock_row, &job);
     downsample(big, ROCK_SUPERSAMPLE, out);
     store_rgba(out, block2);

@@ -1,5 +1,7 @@
 // Block 1: three snow-laden conifers of 512 x 1024 side by side, trunk foot at the bottom centre,
 // lit from +x. Each is a stack of drooping branch tiers with snow on their tops, painted bottom up.
+#include <vector>
+
 #include "images.h"
 #include "paint.h"
 
@@ -34,9 +36,15 @@ struct Tier {
     float snow;        // snow depth at the trunk
 };
 
+// Per tier and canvas column, the noises that depend only on the distance from the trunk.
+struct TierEdge {
+    float fray, lobe, clump;
+};
+
 struct TreeJob {
     const TreeStyle* style;
     Tier tiers[MAX_TIERS];
+    std::vector<TierEdge> edges; // [tier][2 x canvas width], indexed by offset from the trunk
     Canvas* canvas;
 };
 
@@ -61,6 +69,18 @@ static void plan_tiers(TreeJob& job)
         t.thick = spacing * (1.55f - 0.6f * s.gaps) * (0.8f + 0.4f * hash01(i, 5, s.seed));
         t.snow = s.snow * spacing * (0.55f + 0.25f * hash01(i, 7, s.seed));
     }
+    int w = job.canvas->width;
+    float scale = 1.0f / (float)job.canvas->height;
+    job.edges.resize((size_t)s.tiers * 2 * w);
+    for (int i = 0; i < s.tiers; i++)
+        for (int k = 0; k < 2 * w; k++) {
+            float off = (float)(k - w) * scale;
+            TierEdge& e = job.edges[(size_t)i * 2 * w + k];
+            // hanging twigs fray the underside into spikes, and the branch ends hang as lobes
+            e.fray = absf(gnoise(off * 260.0f, (float)i * 3.1f, s.seed + 13u));
+            e.lobe = sat(0.5f + 0.9f * gnoise(off * 48.0f + (float)i * 13.0f, (float)i, s.seed + 15u));
+            e.clump = fbm(off * 70.0f, (float)i * 1.7f, s.seed + 19u, 3);
+        }
 }
 
 static void tree_row(void* ctx, int row)
@@ -70,6 +90,10 @@ static void tree_row(void* ctx, int row)
     Canvas& C = *job.canvas;
     float scale = 1.0f / (float)C.height;
     float py = 1.0f - ((float)row + 0.5f) * scale; // height above the foot, fractions of the height
+    // ragged tips: a tier's reach varies with height along its end
+    float reach[MAX_TIERS];
+    for (int i = 0; i < s.tiers; i++)
+        reach[i] = 1.0f + 0.07f * gnoise(py * 60.0f, (float)i, s.seed + 11u);
     for (int col = 0; col < C.width; col++) {
         float px = ((float)col + 0.5f - 0.5f * (float)C.width) * scale;
         float lit = sat(0.5f + 2.0f * px);        // +x is the sunny side
@@ -85,44 +109,42 @@ static void tree_row(void* ctx, int row)
             colour = rgb(0.22f, 0.15f, 0.11f) * ((0.55f + 0.45f * sat(0.5f + across)) * bark);
             hit = true;
         }
-        for (int i = 0; i < s.tiers; i++) {
+        // the highest tier holding the pixel is the one in front
+        for (int i = s.tiers - 1; i >= 0; i--) {
             const Tier& t = job.tiers[i];
             if (py > t.attach + t.snow * 1.3f || py < t.attach - t.drop - t.thick - 0.03f)
                 continue;
             float off = px - axis;
             int side = off >= 0.0f ? 1 : 0;
-            float len = t.length[side];
-            // ragged tips: the reach varies with height along the tier's end
-            float reach = len * (1.0f + 0.07f * gnoise(py * 60.0f, (float)i, s.seed + 11u));
-            float sv = absf(off) / reach;
+            float sv = absf(off) / (t.length[side] * reach[i]);
             if (sv > 1.0f)
                 continue;
+            int k = (int)(off * (float)C.height + (float)C.width);
+            const TierEdge& e = job.edges[(size_t)i * 2 * C.width + (size_t)(k < 0 ? 0 : (k >= 2 * C.width ? 2 * C.width - 1 : k))];
             float droop = t.drop * ppow(sv, 1.5f);
             float top = t.attach - droop;
-            // hanging twigs fray the underside into spikes
-            float fray = absf(gnoise(off * 260.0f, (float)i * 3.1f, s.seed + 13u));
-            // and the branch ends hang as separate lobes
-            float lobe = sat(0.5f + 0.9f * gnoise(off * 48.0f + (float)i * 13.0f, (float)i, s.seed + 15u));
-            float bottom = t.attach - droop - t.thick * ppow(1.0f - sv, 0.6f) * (0.75f + 0.45f * lobe) -
-                           0.012f * fray * (1.0f - 0.5f * sv);
-            float clump = fbm(off * 70.0f, (float)i * 1.7f, s.seed + 19u, 3);
-            float cap = t.snow * (0.3f + 0.55f * clump) * (1.0f - sv * sv);
-            float depth = t.snow * (0.6f + 0.45f * clump) * (1.0f - 0.5f * sv);
+            float bottom = t.attach - droop - t.thick * ppow(1.0f - sv, 0.6f) * (0.75f + 0.45f * e.lobe) -
+                           0.012f * e.fray * (1.0f - 0.5f * sv);
+            float cap = t.snow * (0.3f + 0.55f * e.clump) * (1.0f - sv * sv);
+            float depth = t.snow * (0.6f + 0.45f * e.clump) * (1.0f - 0.5f * sv);
             if (py < bottom || py > top + cap)
                 continue;
             hit = true;
+            // each tier is a cone: its +x flank turns to the sun
+            float tier_lit = 0.5f * lit + 0.5f * sat(0.5f + 0.6f * off / t.length[side]);
             if (py > top - depth) {
                 // snow: its top face catches the sun, its flank toward -x lies in blue shade
                 float upper = sat((py - (top - depth)) / (depth + cap + 1e-4f));
-                float sun = sat(0.15f + 0.75f * lit + 0.35f * upper - 0.2f * (1.0f - sv));
+                float sun = sat(0.12f + 0.8f * tier_lit + 0.35f * upper - 0.2f * (1.0f - sv));
                 float grain = 0.96f + 0.04f * gnoise(off * 500.0f, py * 500.0f, s.seed + 23u);
                 colour = mix(rgb(0.55f, 0.64f, 0.80f), rgb(0.99f, 0.98f, 0.97f), sun) * grain;
             } else {
                 float q = sat((py - bottom) / (top - depth - bottom + 1e-4f));
                 float needle = 0.8f + 0.35f * gnoise(off * 420.0f, py * 300.0f, s.seed + 29u);
-                float light = (0.4f + 0.85f * lit + 0.35f * q) * (0.6f + 0.4f * sv) * needle;
+                float light = (0.35f + 1.0f * tier_lit + 0.35f * q) * (0.6f + 0.4f * sv) * needle;
                 colour = s.needles * light + rgb(0.03f, 0.05f, 0.08f);
             }
+            break;
         }
         if (hit)
             C.set(col, row, colour);
@@ -134,10 +156,10 @@ void paint_tree_atlas(uint8_t* block1)
     for (int v = 0; v < 3; v++) {
         TreeJob job{};
         job.style = &STYLES[v];
-        plan_tiers(job);
         Canvas big, out;
         big.init(TREE_W * TREE_SUPERSAMPLE, TREE_H * TREE_SUPERSAMPLE);
         job.canvas = &big;
+        plan_tiers(job);
         parallel_rows(big.height, tree_row, &job);
         downsample(big, TREE_SUPERSAMPLE, out);
         store_rgba_band(out, block1, 3 * TREE_W, v * TREE_W);

@@ -175,7 +175,8 @@ static inline float corner(int32_t ix, int32_t iy, float fx, float fy, uint32_t 
     return g[0] * fx + g[1] * fy;
 }
 
-float gnoise(float x, float y, uint32_t seed, int32_t period)
+// Inlined into the octave loops below, where nearly all the baker's time goes.
+static inline __attribute__((always_inline)) float gradient_noise(float x, float y, uint32_t seed, int32_t period)
 {
     float x0 = floorf_(x), y0 = floorf_(y);
     int32_t ix = (int32_t)x0, iy = (int32_t)y0;
@@ -191,11 +192,13 @@ float gnoise(float x, float y, uint32_t seed, int32_t period)
     return 1.41421356f * (top + (bottom - top) * v);
 }
 
+float gnoise(float x, float y, uint32_t seed, int32_t period) { return gradient_noise(x, y, seed, period); }
+
 float fbm(float x, float y, uint32_t seed, int octaves, float gain, int32_t period)
 {
     float sum = 0.0f, amp = 1.0f, norm = 0.0f;
     for (int o = 0; o < octaves; o++) {
-        sum += amp * gnoise(x, y, seed + 977u * (uint32_t)o, period);
+        sum += amp * gradient_noise(x, y, seed + 977u * (uint32_t)o, period);
         norm += amp;
         amp *= gain;
         x *= 2.0f;
@@ -216,7 +219,7 @@ float ridged(float x, float y, uint32_t seed, int octaves)
 {
     float sum = 0.0f, amp = 0.5f, weight = 1.0f, norm = 0.0f;
     for (int o = 0; o < octaves; o++) {
-        float s = 1.0f - absf(gnoise(x, y, seed + 131u * (uint32_t)o));
+        float s = 1.0f - absf(gradient_noise(x, y, seed + 131u * (uint32_t)o, 0));
         s *= s;
         s *= weight;
         weight = sat(2.0f * s);

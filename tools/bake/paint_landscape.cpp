@@ -2,6 +2,8 @@
 // front to back, filling rows upwards; what stays above the last ridge is sky and cloud.
 #include "paint_landscape.h"
 
+#include <vector>
+
 static constexpr float EARTH_DIAMETER = 12742000.0f; // the far ranges sink by t^2 / (2 R)
 static constexpr float FAR_LIMIT = 90000.0f;
 
@@ -41,8 +43,8 @@ float landscape_height(const Landscape& land, float x, float z, int octaves)
             continue;
         float band = pexp(-d * d);
         float cone = peaks(wx / r.scale, wz / r.scale, r.seed);
-        // gullies and ribs carved into the flanks, stronger low down
-        float s = ridged(wx / (0.45f * r.scale), wz / (0.45f * r.scale), r.seed + 7u, octaves);
+        // gullies and ribs carved into the flanks, stronger low down; none asked: the bound
+        float s = octaves > 0 ? ridged(wx / (0.45f * r.scale), wz / (0.45f * r.scale), r.seed + 7u, octaves) : 1.0f;
         float m = cone * cone * (1.5f - 0.5f * cone);
         float carve = 0.62f + 0.38f * s - 0.1f * (1.0f - cone);
         h += r.height * band * (0.1f + 0.9f * m * carve);
@@ -105,7 +107,7 @@ static float sunlight(const Landscape& L, float x, float z, float h)
     for (int i = 0; i < 7; i++) {
         float px = x + hx / flat * s, pz = z + hz / flat * s;
         float ray = h + hy / flat * s;
-        float ground = landscape_height(L, px, pz, 4);
+        float ground = landscape_height(L, px, pz, 2);
         // soft edge: the closer the ray grazes, the darker
         float m = (ray - ground) / (0.06f * s);
         lit = lit < m ? lit : m;
@@ -117,12 +119,15 @@ static float sunlight(const Landscape& L, float x, float z, float h)
 }
 
 // Lit and hazed colour of the terrain at distance t along a ray.
-static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t, int oct)
+// Lit and hazed colour of the terrain at distance t along a ray of direction (dx, dz); slope is
+// the height's change per metre along the ray, known from the march.
+static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t, int oct, float dx, float dz, float slope)
 {
+    // one more sample across the ray gives the other half of the gradient
     float e = 1.5f + t * 0.0012f;
-    float hx = landscape_height(L, x + e, z, oct);
-    float hz = landscape_height(L, x, z + e, oct);
-    float nx = -(hx - h) / e, nz = -(hz - h) / e;
+    float across = (landscape_height(L, x + dz * e, z - dx * e, oct) - h) / e;
+    float gx = slope * dx + across * dz, gz = slope * dz - across * dx;
+    float nx = -gx, nz = -gz;
     float inv = 1.0f / psqrt(nx * nx + 1.0f + nz * nz);
     nx *= inv;
     float ny = inv;
@@ -162,6 +167,7 @@ static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t
 struct ColumnJob {
     const Landscape* land;
     Canvas* canvas;
+    std::vector<float> top; // per column, the highest row the terrain covers (fractional)
 };
 
 // Adds colour c over the part of row r that [lo, hi) covers (rows filled front to back never overlap).
@@ -179,7 +185,7 @@ static inline void add_span_part(Canvas& C, int column, int r, float lo, float h
 
 static void paint_column(void* ctx, int column)
 {
-    const ColumnJob& job = *(const ColumnJob*)ctx;
+    ColumnJob& job = *(ColumnJob*)ctx;
     const Landscape& L = *job.land;
     Canvas& C = *job.canvas;
     float theta = ((float)column + 0.5f - 0.5f * (float)L.width) / L.focal_x + L.yaw;
@@ -192,16 +198,27 @@ static void paint_column(void* ctx, int column)
     Rgb prev = {0, 0, 0};
     float prev_row = top;
     float t = L.near;
+    float last_t = t * 0.99f; // the sample before, for the slope along the ray
+    float last_h = landscape_height(L, dx * last_t, dz * last_t, 8);
+    bool last_exact = true;
     while (t < FAR_LIMIT && top > 0.0f) {
         float x = dx * t, z = dz * t;
         // finer ridges than a pixel would only alias
         int oct = t < 3000.0f ? 8 : (t < 9000.0f ? 7 : (t < 25000.0f ? 6 : 5));
-        float h = landscape_height(L, x, z, oct);
         float drop = t * t / EARTH_DIAMETER;
+        // the carving only lowers the terrain: when even its bound stays hidden, skip the detail
+        float h = landscape_height(L, x, z, 0);
         float row = horizon - (h - drop - L.eye) / t * L.focal_y;
+        bool exact = !(row >= top - 0.35f && (top < (float)L.height || row >= top));
+        if (exact) {
+            h = landscape_height(L, x, z, oct);
+            row = horizon - (h - drop - L.eye) / t * L.focal_y;
+        }
         // a rise of a fraction of a row is left to the next sample: shading is the costly part
-        if (row < top - 0.35f || (row < top && top >= (float)L.height)) {
-            Rgb c = terrain_colour(L, x, z, h, t, oct);
+        if (exact && (row < top - 0.35f || (row < top && top >= (float)L.height))) {
+            if (!last_exact)
+                last_h = landscape_height(L, dx * last_t, dz * last_t, oct);
+            Rgb c = terrain_colour(L, x, z, h, t, oct, dx, dz, (h - last_h) / (t - last_t));
             float lo = row < 0.0f ? 0.0f : row;
             for (int r = (int)lo; (float)r < top; r++) {
                 // blend toward the previous sample across its span so steep faces show no bands
@@ -214,29 +231,49 @@ static void paint_column(void* ctx, int column)
             prev_visible = true;
         } else
             prev_visible = false;
+        last_h = h;
+        last_t = t;
+        last_exact = exact;
         // far below the covered rows the terrain would need a cliff to show: stride longer there
         float gap = row - top;
         gap = gap < 0.0f ? 0.0f : (gap > 40.0f ? 40.0f : gap);
         t *= 1.0028f + 0.00042f * gap;
         t += 0.6f;
     }
-    for (int r = 0; (float)r < top; r++) {
-        float* p = C.at(column, r);
-        float rest = 1.0f - p[3];
-        if (rest <= 0.0f)
+    job.top[column] = top;
+}
+
+// The sky above each column's terrain, one colour per pair of columns (a final pixel's two halves).
+static void paint_sky_row(void* ctx, int r)
+{
+    const ColumnJob& job = *(const ColumnJob*)ctx;
+    const Landscape& L = *job.land;
+    Canvas& C = *job.canvas;
+    float horizon = L.horizon * (float)L.height;
+    float elevation = (horizon - ((float)r + 0.5f)) / L.focal_y;
+    for (int c = 0; c < L.width; c += 2) {
+        int pair = c + 1 < L.width ? 2 : 1;
+        if ((float)r >= job.top[c] && (pair == 1 || (float)r >= job.top[c + 1]))
             continue;
-        float elevation = (horizon - ((float)r + 0.5f)) / L.focal_y;
-        Rgb c = sky_colour(L, theta, elevation, dx, dz);
-        p[0] += c.r * rest;
-        p[1] += c.g * rest;
-        p[2] += c.b * rest;
-        p[3] = 1.0f;
+        float theta = ((float)c + 0.5f * (float)pair - 0.5f * (float)L.width) / L.focal_x + L.yaw;
+        Rgb sky = sky_colour(L, theta, elevation, psin(theta), pcos(theta));
+        for (int k = c; k < c + pair; k++) {
+            float* p = C.at(k, r);
+            float rest = 1.0f - p[3];
+            if (rest <= 0.0f)
+                continue;
+            p[0] += sky.r * rest;
+            p[1] += sky.g * rest;
+            p[2] += sky.b * rest;
+            p[3] = 1.0f;
+        }
     }
 }
 
 void paint_landscape(const Landscape& land, Canvas& canvas)
 {
     canvas.init(land.width, land.height);
-    ColumnJob job{&land, &canvas};
+    ColumnJob job{&land, &canvas, std::vector<float>((size_t)land.width)};
     parallel_rows(land.width, paint_column, &job);
+    parallel_rows(land.height, paint_sky_row, &job);
 }
