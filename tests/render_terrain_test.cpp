@@ -191,6 +191,11 @@ TEST(TreeShadows, BuiltOnlyInTheParkAndRebuiltWithTheSunset)
     EXPECT_LE(tree_shadow_map[row * TREE_SHADOW_COLUMNS + col], (int)(255 * 0.41f));
     float point[3] = {-3.0f, 99.0f, 0.0f};
     EXPECT_LT(terrain_light(point), 170.0f / 255.0f);
+    // a mountain in between leaves the map alone
+    course_index = 1;
+    build_tree_shadow_map();
+    EXPECT_EQ(tree_shadow_key, 0);
+    course_index = 2;
     park_sunset = true;
     build_tree_shadow_map();
     EXPECT_EQ(tree_shadow_key, 1);
