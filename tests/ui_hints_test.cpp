@@ -10,12 +10,12 @@
 #include "game_test_support.h"
 #include "render/targets.h"
 #include "ui/ui.h"
+#include "ui_test_support.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr int W = 640, H = 360, S = H / 25;
-constexpr int FONT_BYTES = 59 * 40 * 56;
 constexpr int HINT_TOP = 88 * H / 100;
 
 struct HintCase {
@@ -97,47 +97,21 @@ const HintCase HINT_CASES[] = {
      "R   RETRY     /     P   WATCH REPLAY"},
 };
 
-struct Box {
-    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1;
-};
-
 class HintTest : public ::testing::TestWithParam<HintCase> {
 protected:
     void SetUp() override
     {
         reset_game_globals();
-        saved_font.assign(font_glyphs(), font_glyphs() + FONT_BYTES);
         saved_course = course_index;
     }
     void TearDown() override
     {
-        memcpy(font_glyphs(), saved_font.data(), FONT_BYTES);
         course_index = saved_course;
         reset_game_globals();
     }
-    std::vector<uint8_t> saved_font;
+    SavedFont font;
     int32_t saved_course = 0;
 };
-
-// Letters in the hint rows right of the speed box: blank font against solid font.
-Box hint_box()
-{
-    memset(font_glyphs(), 0, FONT_BYTES);
-    render_frame(W, H);
-    std::vector<uint32_t> blank(frame_buffer, frame_buffer + W * H);
-    memset(font_glyphs(), 255, FONT_BYTES);
-    render_frame(W, H);
-    Box b;
-    for (int y = HINT_TOP; y < HINT_TOP + S; y++)
-        for (int x = W / 4; x < W; x++)
-            if (frame_buffer[y * W + x] != blank[y * W + x]) {
-                b.x0 = x < b.x0 ? x : b.x0;
-                b.x1 = x > b.x1 ? x : b.x1;
-                b.y0 = y < b.y0 ? y : b.y0;
-                b.y1 = y > b.y1 ? y : b.y1;
-            }
-    return b;
-}
 
 TEST_P(HintTest, PicksTheHint)
 {
@@ -149,19 +123,16 @@ TEST_P(HintTest, PicksTheHint)
     rider.inrun_speed = 23.0f;
     c.setup(rider);
     // The pause panel does not cover these rows' letters: it only dims them.
-    Box b = hint_box();
+    // Letters in the hint rows right of the speed box.
+    Box b = text_box(text_pixels(W, H), W, W / 4, HINT_TOP, W - 1, HINT_TOP + S - 1);
     if (!c.hint) {
-        EXPECT_LT(b.x1, b.x0) << c.name;
+        EXPECT_TRUE(b.empty()) << c.name;
         return;
     }
-    // Right-aligned at W - W/21; each end letter's cell is centred on its advance.
-    char first[2] = {c.hint[0], 0};
-    char last[2] = {c.hint[strlen(c.hint) - 1], 0};
-    int cell = S * 40 / 56;
-    int right = W - W / 21;
-    int last_advance = text_width(last, S);
-    EXPECT_EQ(b.x1, right - last_advance + (last_advance - cell) / 2 + cell - 1) << c.name;
-    EXPECT_EQ(b.x0, right - text_width(c.hint, S) + (text_width(first, S) - cell) / 2) << c.name;
+    // Right-aligned at W - W/21.
+    int pen = W - W / 21 - text_width(c.hint, S);
+    EXPECT_EQ(b.x1, line_right(pen, c.hint, S)) << c.name;
+    EXPECT_EQ(b.x0, line_left(pen, c.hint, S)) << c.name;
     EXPECT_EQ(b.y0, HINT_TOP) << c.name;
 }
 

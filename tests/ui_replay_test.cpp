@@ -10,11 +10,11 @@
 #include "game_test_support.h"
 #include "render/targets.h"
 #include "ui/ui.h"
+#include "ui_test_support.h"
 
 namespace {
 
 constexpr int W = 640, H = 360, S = H / 25;
-constexpr int FONT_BYTES = 59 * 40 * 56;
 
 struct CaptionCase {
     const char* name;
@@ -40,17 +40,9 @@ const CaptionCase CAPTION_CASES[] = {
 
 class ReplayCaptionTest : public ::testing::TestWithParam<CaptionCase> {
 protected:
-    void SetUp() override
-    {
-        reset_game_globals();
-        saved_font.assign(font_glyphs(), font_glyphs() + FONT_BYTES);
-    }
-    void TearDown() override
-    {
-        memcpy(font_glyphs(), saved_font.data(), FONT_BYTES);
-        reset_game_globals();
-    }
-    std::vector<uint8_t> saved_font;
+    void SetUp() override { reset_game_globals(); }
+    void TearDown() override { reset_game_globals(); }
+    SavedFont font;
 };
 
 TEST_P(ReplayCaptionTest, BottomBarCaption)
@@ -64,28 +56,11 @@ TEST_P(ReplayCaptionTest, BottomBarCaption)
     demo_variant = c.variant;
     demo_up = c.up;
     demo_down = c.down;
-    memset(font_glyphs(), 0, FONT_BYTES);
-    render_frame(W, H);
-    std::vector<uint32_t> blank(frame_buffer, frame_buffer + W * H);
-    memset(font_glyphs(), 255, FONT_BYTES);
-    render_frame(W, H);
-    int x0 = W, x1 = -1, y0 = H;
-    // The caption's rows lie below the speed box.
-    for (int y = H - H / 16; y < H - H / 16 + S; y++)
-        for (int x = 0; x < W; x++)
-            if (frame_buffer[y * W + x] != blank[y * W + x]) {
-                x0 = x < x0 ? x : x0;
-                x1 = x > x1 ? x : x1;
-                y0 = y < y0 ? y : y0;
-            }
-    // Left-aligned at W/27: the box ends with the last letter's cell.
-    char first[2] = {c.caption[0], 0};
-    char last[2] = {c.caption[strlen(c.caption) - 1], 0};
-    int cell = S * 40 / 56;
-    int width = text_width(c.caption, S);
-    EXPECT_EQ(x1, W / 27 + width - text_width(last, S) + (text_width(last, S) - cell) / 2 + cell - 1) << c.name;
-    EXPECT_EQ(x0, W / 27 + (text_width(first, S) - cell) / 2) << c.name;
-    EXPECT_EQ(y0, H - H / 16) << c.name;
+    // The caption's rows lie below the speed box; left-aligned at W/27.
+    Box b = text_box(text_pixels(W, H), W, 0, H - H / 16, W - 1, H - H / 16 + S - 1);
+    EXPECT_EQ(b.x0, line_left(W / 27, c.caption, S)) << c.name;
+    EXPECT_EQ(b.x1, line_right(W / 27, c.caption, S)) << c.name;
+    EXPECT_EQ(b.y0, H - H / 16) << c.name;
 }
 
 TEST_F(ReplayCaptionTest, FrozenFrameNumbersReplaceTheCourseName)
@@ -94,25 +69,11 @@ TEST_F(ReplayCaptionTest, FrozenFrameNumbersReplaceTheCourseName)
     replay_count = 10;
     replay_frozen = true;
     memset(replay_ring, 0, sizeof(RiderState) * 10); // frames on snow before any air
-    memset(font_glyphs(), 0, FONT_BYTES);
-    render_frame(W, H);
-    std::vector<uint32_t> blank(frame_buffer, frame_buffer + W * H);
-    memset(font_glyphs(), 255, FONT_BYTES);
-    render_frame(W, H);
-    int x0 = W, x1 = -1, y0 = H, y1 = -1;
-    for (int y = 0; y < H / 10; y++)
-        for (int x = 0; x < 35 * W / 100; x++)
-            if (frame_buffer[y * W + x] != blank[y * W + x]) {
-                x0 = x < x0 ? x : x0;
-                x1 = x > x1 ? x : x1;
-                y0 = y < y0 ? y : y0;
-                y1 = y > y1 ? y : y1;
-            }
-    int cell = S * 40 / 56, adv = text_width("A", S);
-    EXPECT_EQ(y0, H / 70);
-    EXPECT_EQ(y1, H / 70 + S - 1);
-    EXPECT_EQ(x0, W / 27 + (adv - cell) / 2);
-    EXPECT_EQ(x1, W / 27 + text_width("APPROACH", S) - adv + (adv - cell) / 2 + cell - 1);
+    Box b = text_box(text_pixels(W, H), W, 0, 0, 35 * W / 100 - 1, H / 10 - 1);
+    EXPECT_EQ(b.y0, H / 70);
+    EXPECT_EQ(b.y1, H / 70 + S - 1);
+    EXPECT_EQ(b.x0, line_left(W / 27, "APPROACH", S));
+    EXPECT_EQ(b.x1, line_right(W / 27, "APPROACH", S));
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, ReplayCaptionTest, ::testing::ValuesIn(CAPTION_CASES),

@@ -12,65 +12,20 @@
 #include "render/targets.h"
 #include "rider/tricks.h"
 #include "ui/ui.h"
+#include "ui_test_support.h"
 
 namespace {
 
-constexpr int FONT_BYTES = 59 * 40 * 56;
-
-struct Box {
-    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; // inclusive; empty when x1 < x0
-    void add(int x, int y)
-    {
-        x0 = x < x0 ? x : x0;
-        y0 = y < y0 ? y : y0;
-        x1 = x > x1 ? x : x1;
-        y1 = y > y1 ? y : y1;
-    }
-};
-
 class ScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_game_globals();
-        saved_font.assign(font_glyphs(), font_glyphs() + FONT_BYTES);
-    }
-    void TearDown() override
-    {
-        memcpy(font_glyphs(), saved_font.data(), FONT_BYTES);
-        reset_game_globals();
-    }
-    // Renders with a blank and with a solid font; keeps which pixels differ.
-    void render_text_mask(int32_t w, int32_t h)
-    {
-        memset(font_glyphs(), 0, FONT_BYTES);
-        render_frame(w, h);
-        std::vector<uint32_t> blank(frame_buffer, frame_buffer + w * h);
-        memset(font_glyphs(), 255, FONT_BYTES);
-        render_frame(w, h);
-        text.assign(w * h, false);
-        for (int i = 0; i < w * h; i++)
-            text[i] = frame_buffer[i] != blank[i];
-    }
-    Box text_box(int x0, int y0, int x1, int y1) const
-    {
-        Box b;
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                if (text[y * render_width + x])
-                    b.add(x, y);
-        return b;
-    }
-    bool row_has_text(int y) const
-    {
-        for (int x = 0; x < render_width; x++)
-            if (text[y * render_width + x])
-                return true;
-        return false;
-    }
+    void SetUp() override { reset_game_globals(); }
+    void TearDown() override { reset_game_globals(); }
+    void render_text_mask(int32_t w, int32_t h) { text = text_pixels(w, h); }
+    Box text_box(int x0, int y0, int x1, int y1) const { return ::text_box(text, render_width, x0, y0, x1, y1); }
+    bool row_has_text(int y) const { return !text_box(0, y, render_width - 1, y).empty(); }
     uint32_t pixel(int x, int y) const { return frame_buffer[y * render_width + x]; }
 
-    std::vector<uint8_t> saved_font;
+    SavedFont font;
     std::vector<bool> text;
 };
 
