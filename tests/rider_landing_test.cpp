@@ -146,3 +146,36 @@ TEST(RiderLanding, WipeoutTumbleSideMirrorsWhenRidingSwitch)
         EXPECT_EQ(std::sin(a) <= 0.0f ? 1.0f : -1.0f, dir[0]);
     }
 }
+
+// A landing face that flattens out: the transition a rider pumps.
+static float transition(float z) { return z < 115.0f ? -0.55f * z : -0.55f * z + 0.012f * (z - 115.0f) * (z - 115.0f); }
+
+TEST(RiderLanding, ReleasingTheTuckInTheTransitionPumps)
+{
+    // W let go at these distances past the knuckle; 0 = held throughout.
+    const float releases[3] = {24.0f, 0.0f, 17.0f - 13.0f};
+    float gain[3], penalty[3];
+    for (int k = 0; k < 3; k++) {
+        shaped_world(transition, 0.3f, 2);
+        place_rider(0.0f, 130.0f, 18.0f); // 15 m past a knuckle at 115
+        rider.landing_zone = ZONE_LANDING_FACE;
+        rider.kicker_z = 85.0f;
+        rider.knuckle_dist = 30.0f;
+        rider.pump_credit = 1.0f;
+        rider.ground_time = 0.3f;
+        rider.tuck = 1.0f;
+        penalty[k] = 0.0f;
+        while (rider.pos_z < 115.0f + 40.0f) {
+            float d = rider.pos_z - 115.0f;
+            bool hold = releases[k] == 0.0f || d < releases[k];
+            physics_step(hold ? InputMask(BIT_W) : InputMask(0), SIM_DT);
+            penalty[k] = std::fmax(penalty[k], rider.tuck_penalty);
+        }
+        EXPECT_EQ(0.0f, rider.pump_credit); // past the window it is gone either way
+        gain[k] = rider.pump_gain;
+    }
+    EXPECT_GT(gain[0], 0.05f);
+    EXPECT_EQ(0.0f, gain[1]);
+    EXPECT_GT(penalty[1], 0.55f); // the HUD asks to release the tuck
+    EXPECT_LT(gain[2], 0.5f * gain[0]); // let go before the window: most of it wasted
+}

@@ -6,14 +6,15 @@
 #include "rider/rider.h"
 #include "world/world.h"
 
-// A plane falling by `grade` per metre of z, across the whole grid, with no jumps, rails
+// A world whose height depends on z alone, across the whole grid, with no jumps, rails
 // or objects; course row `index` with the given width and length.
-inline void plane_world(float grade, int32_t index = 0, float width = 24.0f, int32_t length = 1500)
+inline void shaped_world(float (*height)(float z), float grade, int32_t index = 0, float width = 24.0f,
+                         int32_t length = 1500)
 {
     for (int row = 0; row < GRID_ROWS; row++) {
-        float z = 0.5f * static_cast<float>(row) - 34.0f;
+        float h = height(0.5f * static_cast<float>(row) - 34.0f);
         for (int c = 0; c < GRID_COLUMNS; c++)
-            height_grid[row * GRID_COLUMNS + c] = -grade * z;
+            height_grid[row * GRID_COLUMNS + c] = h;
     }
     course_index = index;
     course = mountains[index];
@@ -23,6 +24,14 @@ inline void plane_world(float grade, int32_t index = 0, float width = 24.0f, int
     jump_count = 0;
     rail_count = 0;
     object_count = 0;
+}
+
+// A plane falling by `grade` per metre of z.
+inline void plane_world(float grade, int32_t index = 0, float width = 24.0f, int32_t length = 1500)
+{
+    static float g;
+    g = grade;
+    shaped_world([](float z) { return -g * z; }, grade, index, width, length);
 }
 
 // A fresh rider on the snow at (x, z) riding straight down at `speed`.
