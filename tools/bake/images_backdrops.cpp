@@ -17,16 +17,19 @@ void ghost_ridge_scene(Landscape& L)
 {
     L.eye = 1500.0f;
     L.near = 300.0f;
-    L.range_count = 5;
+    L.range_count = 6;
+    L.ranges[5] = {3300.0f, 900.0f, 1350.0f, 1500.0f, 606u};   // forested foothills out of the mist
     L.ranges[0] = {6500.0f, 1800.0f, 2300.0f, 2300.0f, 101u};  // the near ridge
     L.ranges[1] = {12000.0f, 2600.0f, 3300.0f, 3200.0f, 202u};
     L.ranges[2] = {20000.0f, 3500.0f, 4300.0f, 4200.0f, 303u}; // the big peaks
     L.ranges[3] = {32000.0f, 5000.0f, 4800.0f, 5200.0f, 404u};
     L.ranges[4] = {50000.0f, 8000.0f, 5200.0f, 7000.0f, 505u};
-    L.treeline = 1100.0f;
-    L.snow_slope = 0.62f;
+    L.treeline = 1700.0f;
+    L.snow_slope = 0.55f;
     L.seed = 17u;
-    set_sun(L, 1.15f, 0.62f);
+    // light from +x and a little behind the eye, so the faces we see catch it; the glow stays in view
+    set_sun(L, 1.75f, 0.6f);
+    L.sun_azimuth = 0.95f;
     L.sun_colour = rgb(1.22f, 1.14f, 1.0f);
     L.sky_light = rgb(0.30f, 0.40f, 0.60f);
     L.bounce = rgb(0.10f, 0.11f, 0.13f);
@@ -36,7 +39,7 @@ void ghost_ridge_scene(Landscape& L)
     L.haze = rgb8(214, 228, 241);
     L.haze_distance = 38000.0f;
     L.valley_haze = 0.9f;
-    L.mist_top = 700.0f;
+    L.mist_top = 550.0f;
     L.zenith = rgb(0.12f, 0.30f, 0.66f);
     L.sky_horizon = rgb(0.74f, 0.85f, 0.95f);
     L.glow = rgb(0.22f, 0.20f, 0.14f);
@@ -53,7 +56,8 @@ void timber_pass_scene(Landscape& L)
 {
     L.eye = 900.0f;
     L.near = 250.0f;
-    L.range_count = 4;
+    L.range_count = 5;
+    L.ranges[4] = {2600.0f, 800.0f, 950.0f, 1300.0f, 555u}; // a wooded ridge close by
     L.ranges[0] = {4500.0f, 1500.0f, 1500.0f, 1900.0f, 111u};
     L.ranges[1] = {9000.0f, 2200.0f, 2100.0f, 2600.0f, 222u};
     L.ranges[2] = {16000.0f, 3500.0f, 2800.0f, 3800.0f, 333u};
@@ -69,9 +73,9 @@ void timber_pass_scene(Landscape& L)
     L.forest = rgb(0.07f, 0.10f, 0.10f);
     L.shadows = 0.0f;
     L.haze = rgb8(206, 220, 234);
-    L.haze_distance = 11000.0f;
+    L.haze_distance = 15000.0f;
     L.valley_haze = 0.8f;
-    L.mist_top = 500.0f;
+    L.mist_top = 420.0f;
     L.zenith = rgb(0.58f, 0.63f, 0.71f);
     L.sky_horizon = rgb(0.82f, 0.87f, 0.92f);
     L.glow = rgb(0.06f, 0.06f, 0.05f);
@@ -88,22 +92,25 @@ void park_sunset_scene(Landscape& L)
 {
     L.eye = 1700.0f;
     L.near = 300.0f;
-    L.range_count = 5;
+    L.range_count = 6;
+    L.ranges[5] = {3500.0f, 900.0f, 1500.0f, 1500.0f, 676u}; // dark wooded foothills
     L.ranges[0] = {7000.0f, 2000.0f, 2400.0f, 2400.0f, 121u};
     L.ranges[1] = {13000.0f, 2500.0f, 3600.0f, 2800.0f, 232u};
     L.ranges[2] = {21000.0f, 3200.0f, 4500.0f, 3300.0f, 343u}; // sharp Valais horns
     L.ranges[3] = {34000.0f, 5000.0f, 4700.0f, 4800.0f, 454u};
     L.ranges[4] = {52000.0f, 8000.0f, 5000.0f, 6500.0f, 565u};
     L.treeline = 1000.0f;
-    L.snow_slope = 0.64f;
+    L.snow_slope = 0.55f;
     L.seed = 43u;
-    set_sun(L, 0.62f, 0.045f);
-    L.sun_colour = rgb(1.45f, 0.78f, 0.48f);
+    set_sun(L, 1.7f, 0.1f);
+    L.sun_azimuth = 0.62f;
+    L.sun_elevation = 0.03f;
+    L.sun_colour = rgb(1.55f, 0.86f, 0.62f);
     L.sky_light = rgb(0.26f, 0.25f, 0.44f);
     L.bounce = rgb(0.10f, 0.08f, 0.10f);
     L.rock = rgb(0.17f, 0.13f, 0.13f);
     L.forest = rgb(0.05f, 0.06f, 0.09f);
-    L.shadows = 1.0f;
+    L.shadows = 0.75f;
     L.haze = rgb(0.86f, 0.70f, 0.72f);
     L.haze_distance = 42000.0f;
     L.valley_haze = 0.85f;
