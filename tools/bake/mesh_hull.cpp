@@ -1,7 +1,5 @@
 // The shadow hull: thirteen coarse closed tubes sampled from the rider's own tubes (every few rings,
 // every few segments, and their poles), so the hull is always made of vertices the mesh really has.
-#include <cstdio>
-
 #include "mesh_build.h"
 
 // One hull part: a tube of the mesh sampled at `rings` rings (spread evenly over its rings but the
