@@ -12,6 +12,8 @@
 #include "app/assets.h"
 #include "body/body.h"
 #include "render/shadow_hull.h"
+#include "render/targets.h"
+#include "rider/rider.h"
 
 namespace {
 
@@ -107,6 +109,28 @@ std::vector<const uint32_t*> mesh_triangle_list(const Mesh& m)
     return list;
 }
 
+// Winding number of a closed part about a point: about 1 inside, 0 outside.
+double winding(const Vec3* positions, const std::vector<const uint32_t*>& part, Vec3 p)
+{
+    double total = 0.0;
+    for (const uint32_t* t : part) {
+        Vec3 a = positions[t[0]] - p, b = positions[t[1]] - p, c = positions[t[2]] - p;
+        double la = sqrt(dot(a, a)), lb = sqrt(dot(b, b)), lc = sqrt(dot(c, c));
+        double num = dot(a, cross(b, c));
+        double den = la * lb * lc + dot(a, b) * lc + dot(a, c) * lb + dot(b, c) * la;
+        total += 2.0 * atan2(num, den);
+    }
+    return fabs(total) / (4.0 * 3.14159265358979);
+}
+
+std::vector<Vec3> local_positions(const Mesh& m)
+{
+    std::vector<Vec3> positions;
+    for (const MeshVertex& v : m.vertices)
+        positions.push_back(v.position);
+    return positions;
+}
+
 } // namespace
 
 TEST(BakedMesh, RecordsAreInRange)
@@ -190,21 +214,25 @@ TEST(BakedMesh, Materials)
     EXPECT_EQ(base_high, 0);
 }
 
-// Every limb segment reaches past its joint into its neighbour, so a bent knee or elbow shows no gap.
+// Every limb segment reaches past its joint into its neighbour, so a bent knee or elbow shows no
+// gap, but no further than the blend zone across the joint: beyond it a vertex would keep its own
+// segment's frame and stick out straight past the bend.
 TEST(BakedMesh, LimbsOverlapAtJoints)
 {
     const Mesh& m = baked_mesh();
     ASSERT_TRUE(m.loaded);
+    const float LEG_ZONE = 0.118f, ARM_ZONE = 0.095f, NO_ZONE = 1.0f;
     struct Case {
         uint32_t bone;
         float joint; // local y of the joint the segment must reach past
         bool below;  // the segment must reach below the joint (upper segments) or above it
+        float zone;  // the farthest it may reach
     } cases[] = {
-        {BONE_THIGH_REAR, -REST_THIGH, true},      {BONE_THIGH_FRONT, -REST_THIGH, true},
-        {BONE_SHIN_REAR, 0.0f, false},             {BONE_SHIN_FRONT, 0.0f, false},
-        {BONE_UPPER_ARM_REAR, -REST_UPPER_ARM, true}, {BONE_UPPER_ARM_FRONT, -REST_UPPER_ARM, true},
-        {BONE_FOREARM_REAR, 0.0f, false},          {BONE_FOREARM_FRONT, 0.0f, false},
-        {BONE_THIGH_REAR, 0.0f, false},            {BONE_UPPER_ARM_FRONT, 0.0f, false}, // into hips, shoulder
+        {BONE_THIGH_REAR, -REST_THIGH, true, LEG_ZONE},         {BONE_THIGH_FRONT, -REST_THIGH, true, LEG_ZONE},
+        {BONE_SHIN_REAR, 0.0f, false, LEG_ZONE},                {BONE_SHIN_FRONT, 0.0f, false, LEG_ZONE},
+        {BONE_UPPER_ARM_REAR, -REST_UPPER_ARM, true, ARM_ZONE}, {BONE_UPPER_ARM_FRONT, -REST_UPPER_ARM, true, ARM_ZONE},
+        {BONE_FOREARM_REAR, 0.0f, false, ARM_ZONE},             {BONE_FOREARM_FRONT, 0.0f, false, ARM_ZONE},
+        {BONE_THIGH_REAR, 0.0f, false, NO_ZONE},                {BONE_UPPER_ARM_FRONT, 0.0f, false, NO_ZONE},
     };
     for (const Case& c : cases) {
         float reach = -1.0f;
@@ -212,21 +240,8 @@ TEST(BakedMesh, LimbsOverlapAtJoints)
             if (v.bone == c.bone)
                 reach = fmaxf(reach, c.below ? c.joint - v.position.y : v.position.y - c.joint);
         EXPECT_GT(reach, 0.05f) << "bone " << c.bone << " stops short of its joint";
+        EXPECT_LT(reach, c.zone) << "bone " << c.bone << " reaches past the blend across its joint";
     }
-}
-
-// Winding number of a closed part about a point: about 1 inside, 0 outside.
-double winding(const Mesh& m, const std::vector<const uint32_t*>& part, Vec3 p)
-{
-    double total = 0.0;
-    for (const uint32_t* t : part) {
-        Vec3 a = m.vertices[t[0]].position - p, b = m.vertices[t[1]].position - p, c = m.vertices[t[2]].position - p;
-        double la = sqrt(dot(a, a)), lb = sqrt(dot(b, b)), lc = sqrt(dot(c, c));
-        double num = dot(a, cross(b, c));
-        double den = la * lb * lc + dot(a, b) * lc + dot(a, c) * lb + dot(b, c) * la;
-        total += 2.0 * atan2(num, den);
-    }
-    return fabs(total) / (4.0 * 3.14159265358979);
 }
 
 // The joints lie inside the parts that meet there, so the skeleton's ends never show.
@@ -236,6 +251,7 @@ TEST(BakedMesh, JointsSitInsideTheirParts)
     ASSERT_TRUE(m.loaded);
     std::string fault;
     auto parts = closed_parts(mesh_triangle_list(m), fault);
+    std::vector<Vec3> local = local_positions(m);
     struct Case {
         const char* joint;
         uint32_t bone;
@@ -260,9 +276,88 @@ TEST(BakedMesh, JointsSitInsideTheirParts)
         bool inside = false;
         for (const auto& part : parts)
             if (m.vertices[part[0][0]].bone == c.bone)
-                inside = inside || winding(m, part, c.point) > 0.5;
+                inside = inside || winding(local.data(), part, c.point) > 0.5;
         EXPECT_TRUE(inside) << c.joint;
     }
+}
+
+// Posed by the game's own skeleton and skinning, bent knees and elbows stay covered: each joint
+// lies inside both segments that meet there, the hips inside the torso, the ankles in the boots.
+TEST(BakedMesh, BentJointsStayCovered)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    std::string fault;
+    auto parts = closed_parts(mesh_triangle_list(m), fault);
+    std::vector<uint8_t> section(8 + sizeof(MeshVertex) * m.vertices.size() + sizeof(MeshTriangle) * m.triangles.size());
+    uint32_t counts[2] = {(uint32_t)m.vertices.size(), (uint32_t)m.triangles.size()};
+    memcpy(section.data(), counts, 8);
+    memcpy(section.data() + 8, m.vertices.data(), sizeof(MeshVertex) * m.vertices.size());
+    memcpy(section.data() + 8 + sizeof(MeshVertex) * m.vertices.size(), m.triangles.data(),
+           sizeof(MeshTriangle) * m.triangles.size());
+    set_rider_mesh(section.data());
+
+    struct Pose {
+        const char* name;
+        float crouch, air_time, grab;
+        int32_t grab_id;
+        float wipeout_timer;
+    } poses[] = {
+        {"standing", 0.0f, 0.0f, 0.0f, 0, 0.0f},
+        {"deep crouch", 1.0f, 0.0f, 0.0f, 0, 0.0f},
+        {"indy grab", 0.0f, 0.5f, 1.0f, 1, 0.0f},
+        {"nose grab", 0.0f, 0.5f, 1.0f, -2, 0.0f},
+        {"sitting after a fall", 0.0f, 0.0f, 0.0f, 0, 0.7f},
+    };
+    struct Joint {
+        const char* name;
+        uint32_t bone;    // whose origin, or point at `along` on its y axis, is the joint
+        float along;
+        uint32_t inside[2]; // the bones whose parts must hold it
+    } joints[] = {
+        {"rear hip", BONE_THIGH_REAR, 0.0f, {BONE_TORSO, BONE_THIGH_REAR}},
+        {"front hip", BONE_THIGH_FRONT, 0.0f, {BONE_TORSO, BONE_THIGH_FRONT}},
+        {"rear knee", BONE_SHIN_REAR, 0.0f, {BONE_THIGH_REAR, BONE_SHIN_REAR}},
+        {"front knee", BONE_SHIN_FRONT, 0.0f, {BONE_THIGH_FRONT, BONE_SHIN_FRONT}},
+        {"rear ankle", BONE_SHIN_REAR, -REST_SHIN, {BONE_BOARD, BONE_SHIN_REAR}},
+        {"front ankle", BONE_SHIN_FRONT, -REST_SHIN, {BONE_BOARD, BONE_SHIN_FRONT}},
+        {"rear elbow", BONE_FOREARM_REAR, 0.0f, {BONE_UPPER_ARM_REAR, BONE_FOREARM_REAR}},
+        {"front elbow", BONE_FOREARM_FRONT, 0.0f, {BONE_UPPER_ARM_FRONT, BONE_FOREARM_FRONT}},
+        {"neck", BONE_HEAD, 0.0f, {BONE_TORSO, BONE_HEAD}},
+    };
+    for (const Pose& pose : poses) {
+        RiderState r;
+        memset(&r, 0, sizeof r);
+        r.speed = 6.0f;
+        r.rail_index = -1;
+        r.next_jump = 100.0f;
+        r.ground_time = 2.0f;
+        r.stance_target = r.stance_blend = 1.0f;
+        r.crouch = r.crouch_smooth = pose.crouch;
+        r.wipeout_timer = pose.wipeout_timer;
+        if (pose.air_time > 0.0f) {
+            r.air_time = pose.air_time;
+            r.time_to_land = 1.0f;
+            r.flight_time = 1.5f;
+            r.pos_y = 1.2f;
+            r.grab_id = pose.grab_id;
+            r.grab = r.grab_smooth = r.grab_target = r.grab_blend = r.grab_reach = pose.grab;
+        }
+        camera = {0.0f, -4.0f, 1.0f, 320.0f, 600.0f, 180.0f};
+        build_pose(r);
+        draw_rider(r);
+        for (const Joint& j : joints) {
+            Vec3 at = frame_point(bone_frames[j.bone], {0.0f, j.along, 0.0f});
+            for (uint32_t bone : j.inside) {
+                bool inside = false;
+                for (const auto& part : parts)
+                    if (m.vertices[part[0][0]].bone == bone)
+                        inside = inside || winding(skinned_positions, part, at) > 0.5;
+                EXPECT_TRUE(inside) << pose.name << ": " << j.name << " shows outside the parts of bone " << bone;
+            }
+        }
+    }
+    set_rider_mesh(asset_block(4));
 }
 
 TEST(ShadowHull, IndexesTheBakedMesh)
