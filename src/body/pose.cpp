@@ -434,9 +434,10 @@ void build_pose(const RiderState& r)
     // Pelvis point, board-local.
     float heel = c.carve < 0.0f ? -c.carve : 0.0f;
     float absorb = r.absorb > r.absorb_used ? r.absorb : r.absorb_used;
-    float px = 0.538f * r.poke;
+    // Fore and aft follow the stance: a goofy rider is the mirror image, not the regular one turned round.
+    float px = 0.538f * r.poke * s;
     px += SHIFT_BUTTER * r.butter + SHIFT_PRESS * r.press + SHIFT_AIR_PRESS * r.air_press * s * c.air_w;
-    px += SHIFT_CARVE_X * std::fabs(c.carve) + SHIFT_TWIST_X * r.twist;
+    px += SHIFT_CARVE_X * std::fabs(c.carve) * s + SHIFT_TWIST_X * r.twist;
     float py = PELVIS_HEIGHT - DROP_CROUCH * c.crouch - DROP_CHARGE * r.charge_crouch - DROP_ABSORB * absorb -
                DROP_LIP_ABSORB * (r.lip_absorb + r.lip_absorb2) - DROP_COMPRESS * r.compress - DROP_SQUASH * r.land_squash -
                DROP_TUCK * r.tuck - DROP_CARVE * std::fabs(c.carve) * clamp01(r.carve_depth) - DROP_HEEL_SIT * heel -
