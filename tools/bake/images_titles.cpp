@@ -21,7 +21,7 @@ static void puff(Canvas& C, float x, float y, float r, Rgb colour, float alpha)
                 continue;
             float a = (1.0f - d2) * (1.0f - d2) * alpha;
             // lit from +x and above
-            float lit = sat(0.86f + 0.2f * dx - 0.2f * dy);
+            float lit = sat(0.93f + 0.12f * dx - 0.12f * dy);
             C.over(i, j, colour * lit, a);
         }
 }
@@ -123,6 +123,33 @@ static float ghost_top(float x)
 static float timber_top(float x) { return 0.74f - 0.16f * x + 0.02f * psin(x * 7.0f + 1.0f); }
 static float park_top(float x) { return 0.86f - 0.03f * x; }
 
+// Calms the left side, where the title screen writes its menu: a soft veil of the air's colour.
+static void calm_left(Canvas& C, Rgb veil, float strength)
+{
+    for (int y = 0; y < C.height; y++)
+        for (int x = 0; x < (int)(0.5f * (float)C.width); x++) {
+            float u = ((float)x + 0.5f) / (float)C.width;
+            C.over(x, y, veil, strength * smooth(0.48f, 0.05f, u));
+        }
+}
+
+// Faint arcs around a spinning rider, bright on their leading ends.
+static void spin_arcs(Canvas& C, float cx, float cy, float r, float from, float to, float tilt, uint32_t seed)
+{
+    for (int k = 0; k < 3; k++) {
+        float rr = r * (0.85f + 0.18f * (float)k), width = 0.012f * r * (3.0f - (float)k);
+        float a0 = from + 0.25f * hash01(k, 0, seed), a1 = to - 0.2f * hash01(k, 1, seed);
+        int steps = (int)(absf(a1 - a0) * rr);
+        for (int i = 0; i < steps; i++) {
+            float q = (float)i / (float)steps;
+            float a = a0 + (a1 - a0) * q;
+            float ex = rr * pcos(a), ey = 0.42f * rr * psin(a);
+            float x = cx + ex * pcos(tilt) - ey * psin(tilt), y = cy + ex * psin(tilt) + ey * pcos(tilt);
+            puff(C, x, y, width, rgb(1.0f, 1.0f, 1.0f), 0.5f * q * q);
+        }
+    }
+}
+
 // The mountain's sky and ranges seen from a poster's camera, painted into big (canvas pixels).
 static void poster_backdrop(void (*scene)(Landscape&), float horizon, float zoom, float yaw, float eye, Canvas& big)
 {
@@ -148,8 +175,14 @@ static void title_ghost_ridge(uint8_t* dest)
     snow_ground(big, ghost_top, rgb(1.0f, 0.99f, 0.97f), rgb(0.55f, 0.66f, 0.84f), 501u);
     // the take-off lip on the right, and the spray the rider threw leaving it
     float lip_x = 0.9f * CW, lip_y = ghost_top(0.9f) * CH;
-    powder(big, lip_x - 60.0f, lip_y - 50.0f, 150.0f, 70.0f, 0.8f, 502u);
+    // a trail of powder from the lip up toward the rider, thinning as it goes
+    for (int i = 0; i < 7; i++) {
+        float q = (float)i / 6.0f;
+        float px = lip_x + (0.66f * CW - lip_x) * q * 0.8f, py = lip_y + (0.4f * CH - lip_y) * q * 0.8f - 90.0f * q * (1.0f - q) * 4.0f;
+        powder(big, px, py, (150.0f - 70.0f * q), (80.0f - 35.0f * q), 0.85f - 0.6f * q, 502u + (uint32_t)i);
+    }
     spray(big, lip_x, lip_y, -300.0f, -560.0f, 380.0f, 400, 12.0f, 503u, rgb(1.0f, 1.0f, 1.0f));
+    calm_left(big, rgb(0.74f, 0.85f, 0.95f), 0.35f);
     paint_rider(big, pose_grab(), LOOK_RED, 0.63f * CW, 0.32f * CH, 0.16f * CH, 0.22f);
     downsample(big, TITLE_SUPERSAMPLE, out);
     store_rgba(out, dest);
@@ -171,10 +204,16 @@ static void title_timber_pass(uint8_t* dest, const uint8_t* atlas)
     }
     snow_ground(big, [](float x) { return timber_top(x) + 0.06f + 0.1f * x * x; }, rgb(0.93f, 0.95f, 0.98f), rgb(0.62f, 0.70f, 0.82f), 603u);
     // a powder turn: the rider low on the edge, a wall of snow thrown up behind
-    powder(big, 0.52f * CW, 0.72f * CH, 0.2f * CW, 0.17f * CH, 0.9f, 604u);
-    powder(big, 0.6f * CW, 0.82f * CH, 0.12f * CW, 0.09f * CH, 0.95f, 606u);
+    calm_left(big, rgb(0.82f, 0.87f, 0.92f), 0.4f);
+    // the wall of powder the turn throws up behind the rider
+    for (int i = 0; i < 6; i++) {
+        float q = (float)i / 5.0f;
+        powder(big, (0.62f - 0.16f * q) * CW, (0.84f - 0.2f * q) * CH, (0.07f + 0.09f * q) * CW, (0.06f + 0.07f * q) * CH, 0.95f - 0.35f * q, 604u + (uint32_t)i);
+    }
     spray(big, 0.6f * CW, 0.86f * CH, -900.0f, -1100.0f, 700.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
     paint_rider(big, pose_carve(), LOOK_RED, 0.66f * CW, 0.76f * CH, 0.17f * CH, -0.35f);
+    // deep snow over the board's edge
+    powder(big, 0.69f * CW, 0.9f * CH, 0.09f * CW, 0.035f * CH, 0.9f, 606u);
     spray(big, 0.7f * CW, 0.9f * CH, 400.0f, -500.0f, 400.0f, 300, 12.0f, 607u, rgb(0.95f, 0.97f, 1.0f));
     falling_snow(big, 900, 609u);
     downsample(big, TITLE_SUPERSAMPLE, out);
@@ -211,6 +250,8 @@ static void title_park(uint8_t* dest)
     snow_ground(big, park_top, rgb(1.0f, 0.84f, 0.74f), rgb(0.52f, 0.50f, 0.70f), 701u);
     kicker(big, 0.52f * CW, 0.9f * CW, 0.9f * CH, 0.2f * CH);
     powder(big, 0.86f * CW, 0.66f * CH, 90.0f, 60.0f, 0.7f, 702u);
+    calm_left(big, rgb(0.95f, 0.72f, 0.62f), 0.3f);
+    spin_arcs(big, 0.64f * CW, 0.36f * CH, 0.3f * CH, 2.6f, 5.6f, -0.3f, 703u);
     paint_rider(big, pose_grab(), LOOK_RED, 0.64f * CW, 0.36f * CH, 0.15f * CH, -0.9f);
     downsample(big, TITLE_SUPERSAMPLE, out);
     store_rgba(out, dest);

@@ -57,14 +57,14 @@ static void limb(Canvas& C, const Frame& f, const RiderPose& p, int a, int b, fl
 }
 
 // The board: a long rounded slab seen a little from below, its base striped.
-static void board(Canvas& C, const Frame& f, const RiderPose& p, const RiderLook& look)
+static void board(Canvas& C, const Frame& f, const RiderPose& p, const RiderLook& look, float ink)
 {
     float mid[2] = {0.5f * (p.joint[J_FOOT_L][0] + p.joint[J_FOOT_R][0]), 0.5f * (p.joint[J_FOOT_L][1] + p.joint[J_FOOT_R][1])};
     float cx, cy;
     to_canvas(f, mid, cx, cy);
     float ang = p.board_angle + patan2(f.s, f.c);
     float ux = pcos(ang), uy = -psin(ang); // along the board on the canvas
-    float half_l = 0.5f * p.board_length * f.scale, half_w = 0.075f * f.scale;
+    float half_l = (0.5f * p.board_length + ink) * f.scale, half_w = (0.075f + ink) * f.scale;
     int r = (int)(half_l + half_w + 3);
     for (int y = (int)cy - r; y <= (int)cy + r; y++)
         for (int x = (int)cx - r; x <= (int)cx + r; x++) {
@@ -78,6 +78,10 @@ static void board(Canvas& C, const Frame& f, const RiderPose& p, const RiderLook
             float a = sat(half_w - d + 0.5f);
             if (a <= 0.0f)
                 continue;
+            if (ink > 0.0f) {
+                C.over(x, y, rgb(0.03f, 0.05f, 0.1f), a);
+                continue;
+            }
             float v = across / half_w; // -1 top edge .. 1 bottom edge on the canvas
             Rgb c = look.board;
             float stripe = fractf(along / (0.18f * f.scale) + 0.3f * v);
@@ -88,27 +92,65 @@ static void board(Canvas& C, const Frame& f, const RiderPose& p, const RiderLook
         }
 }
 
+enum Part { JACKET_FAR, TROUSERS_FAR, GLOVE, BOOT, JACKET, TROUSERS, COLLAR, HELMET, BOARD };
+
+struct Limb {
+    int a, b;
+    float ra, rb; // radii at a and b, rider units
+    Part part;
+};
+
+// Far side first: left arm and leg, the board, the boots, torso, near leg, near arm, head.
+static constexpr Limb LIMBS[] = {
+    {J_SHOULDER_L, J_ELBOW_L, 0.088f, 0.078f, JACKET_FAR},
+    {J_ELBOW_L, J_HAND_L, 0.078f, 0.066f, JACKET_FAR},
+    {J_HAND_L, J_HAND_L, 0.065f, 0.065f, GLOVE},
+    {J_PELVIS, J_KNEE_L, 0.13f, 0.11f, TROUSERS_FAR},
+    {J_KNEE_L, J_FOOT_L, 0.11f, 0.1f, TROUSERS_FAR},
+    {J_FOOT_L, J_FOOT_R, 0.0f, 0.0f, BOARD},
+    {J_FOOT_L, J_FOOT_L, 0.1f, 0.1f, BOOT},
+    {J_FOOT_R, J_FOOT_R, 0.1f, 0.1f, BOOT},
+    {J_PELVIS, J_CHEST, 0.18f, 0.2f, JACKET},
+    {J_PELVIS, J_KNEE_R, 0.135f, 0.115f, TROUSERS},
+    {J_KNEE_R, J_FOOT_R, 0.115f, 0.1f, TROUSERS},
+    {J_SHOULDER_R, J_ELBOW_R, 0.09f, 0.08f, JACKET},
+    {J_ELBOW_R, J_HAND_R, 0.08f, 0.068f, JACKET},
+    {J_HAND_R, J_HAND_R, 0.068f, 0.068f, GLOVE},
+    {J_CHEST, J_HEAD, 0.07f, 0.07f, COLLAR},
+    {J_HEAD, J_HEAD, 0.125f, 0.125f, HELMET},
+};
+
+static Rgb part_colour(const RiderLook& look, Part part)
+{
+    switch (part) {
+    case JACKET_FAR: return look.jacket * 0.85f;
+    case TROUSERS_FAR: return look.trousers * 0.85f;
+    case GLOVE: return look.gloves;
+    case BOOT: return rgb(0.12f, 0.12f, 0.14f);
+    case JACKET: return look.jacket;
+    case TROUSERS: return look.trousers;
+    case COLLAR: return look.jacket * 0.7f;
+    case HELMET: return look.helmet;
+    default: return look.board;
+    }
+}
+
 void paint_rider(Canvas& C, const RiderPose& p, const RiderLook& look, float x, float y, float scale, float turn)
 {
     Frame f{x, y, scale, pcos(turn), psin(turn)};
-    Rgb boot = rgb(0.12f, 0.12f, 0.14f);
-    // far side first: left leg and arm, then board, torso, near leg, near arm, head
-    limb(C, f, p, J_SHOULDER_L, J_ELBOW_L, 0.088f, 0.078f, look.jacket * 0.85f);
-    limb(C, f, p, J_ELBOW_L, J_HAND_L, 0.078f, 0.066f, look.jacket * 0.85f);
-    limb(C, f, p, J_HAND_L, J_HAND_L, 0.065f, 0.065f, look.gloves);
-    limb(C, f, p, J_PELVIS, J_KNEE_L, 0.13f, 0.11f, look.trousers * 0.85f);
-    limb(C, f, p, J_KNEE_L, J_FOOT_L, 0.11f, 0.1f, look.trousers * 0.85f);
-    board(C, f, p, look);
-    limb(C, f, p, J_FOOT_L, J_FOOT_L, 0.1f, 0.1f, boot);
-    limb(C, f, p, J_FOOT_R, J_FOOT_R, 0.1f, 0.1f, boot);
-    limb(C, f, p, J_PELVIS, J_CHEST, 0.18f, 0.2f, look.jacket);
-    limb(C, f, p, J_PELVIS, J_KNEE_R, 0.135f, 0.115f, look.trousers);
-    limb(C, f, p, J_KNEE_R, J_FOOT_R, 0.115f, 0.1f, look.trousers);
-    limb(C, f, p, J_SHOULDER_R, J_ELBOW_R, 0.09f, 0.08f, look.jacket);
-    limb(C, f, p, J_ELBOW_R, J_HAND_R, 0.08f, 0.068f, look.jacket);
-    limb(C, f, p, J_HAND_R, J_HAND_R, 0.068f, 0.068f, look.gloves);
-    limb(C, f, p, J_CHEST, J_HEAD, 0.07f, 0.07f, look.jacket * 0.7f); // collar
-    limb(C, f, p, J_HEAD, J_HEAD, 0.125f, 0.125f, look.helmet);
+    // a dark outline under the whole figure first, as a poster would ink it
+    const float ink = 0.028f;
+    Rgb outline = rgb(0.03f, 0.05f, 0.1f);
+    for (const Limb& l : LIMBS)
+        if (l.part != BOARD)
+            limb(C, f, p, l.a, l.b, l.ra + ink, l.rb + ink, outline * 2.6f);
+    board(C, f, p, look, ink);
+    for (const Limb& l : LIMBS) {
+        if (l.part == BOARD)
+            board(C, f, p, look, 0.0f);
+        else
+            limb(C, f, p, l.a, l.b, l.ra, l.rb, part_colour(look, l.part));
+    }
     // goggles: a band across the helmet's face, turned toward +x
     float head[2] = {p.joint[J_HEAD][0] + 0.045f, p.joint[J_HEAD][1] - 0.005f};
     float lens_l[2] = {head[0] - 0.06f, head[1]}, lens_r[2] = {head[0] + 0.06f, head[1]};
