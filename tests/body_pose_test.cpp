@@ -331,6 +331,32 @@ TEST_F(BodyPose, DeepCarveDragsTheInsideHand)
     }
 }
 
+TEST_F(BodyPose, WipeoutMovesSmoothlyFromCrashToStandingUp)
+{
+    RiderState r = rest();
+    r.edge = r.edge_s1 = r.edge_s2 = r.lean = 0.6f;
+    snapshot_pose(r); // what the crash starts from
+    r.tumble_dir = -1.0f;
+    r.tumble_severity = 0.7f;
+    r.tumble_slide = 2.0f;
+    Vec3 last[BONE_COUNT];
+    build_pose(r);
+    for (int b = 0; b < BONE_COUNT; b++)
+        last[b] = bone_frames[b].origin;
+    // 1/120 s steps through the whole wipeout and on past its end.
+    for (int step = 0; step <= 170; step++) {
+        r.wipeout_timer = 1.36f - (float)step / 120.0f;
+        if (r.wipeout_timer < 0.0f)
+            r.wipeout_timer = 0.0f;
+        r.edge = r.edge_s1 = r.edge_s2 = r.lean = 0.0f;
+        build_pose(r);
+        for (int b = 0; b < BONE_COUNT; b++) {
+            ASSERT_LT(length(bone_frames[b].origin - last[b]), 0.08f) << "bone " << b << " step " << step; // a fall, not a snap
+            last[b] = bone_frames[b].origin;
+        }
+    }
+}
+
 TEST_F(BodyPose, BoardSitsOnSlopesAndRails)
 {
     // A plane rising 0.3 per metre of z: the board tilts with it and rests on it.

@@ -59,7 +59,7 @@ const Pose POSES[] = {
     {"wipe 0.1", [](RiderState& r) { r.wipeout_timer = 1.26f; r.tumble_dir = 1.0f; r.tumble_severity = 0.6f; r.tumble_angle = 0.3f; }},
     {"wipe 0.5", [](RiderState& r) { r.wipeout_timer = 0.86f; r.tumble_dir = 1.0f; r.tumble_severity = 0.6f; r.tumble_angle = 1.2f; }},
     {"wipe 1.0", [](RiderState& r) { r.wipeout_timer = 0.36f; r.tumble_dir = 1.0f; r.tumble_severity = 0.6f; r.tumble_angle = 1.6f; }},
-    {"boardslide", [](RiderState& r) { r.rail_index = 0; r.slide = 1.0f; r.rail_lean = 0.3f; r.pos_y = 0.57f; }},
+    {"boardslide", [](RiderState& r) { r.rail_index = 0; r.rail_near = 1.0f; r.slide = 1.0f; r.rail_lean = 0.3f; r.pos_y = 0.57f; }},
     {"butter", [](RiderState& r) { r.butter = 1.0f; r.butter_lean = 0.5f; }},
 };
 constexpr int POSE_COUNT = sizeof(POSES) / sizeof(POSES[0]);

@@ -154,6 +154,7 @@ struct Channels {
     float deep;      // deep-carve engagement
     float tuck_w;    // knees pulled up in the air
     float crouch;
+    float rail_w;    // arms and knees ready for a rail: rises on the approach, fades after
 };
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -166,6 +167,7 @@ Channels make_channels(const RiderState& r)
     c.air = r.air_time != 0.0f;
     c.rail = r.rail_index >= 0;
     c.snow = !c.air && !c.rail;
+    c.rail_w = smoothstep(r.rail_near);
     c.wipe = r.wipeout_timer > 0.0f;
     c.air_w = c.air ? smoothstep(r.air_time * 8.0f) : 0.0f;
     c.pin_w = c.air ? smoothstep(4.0f * r.air_time) * smoothstep(r.time_to_land / 0.3f) : 0.0f;
@@ -442,7 +444,7 @@ void build_pose(const RiderState& r)
                DROP_LIP_ABSORB * (r.lip_absorb + r.lip_absorb2) - DROP_COMPRESS * r.compress - DROP_SQUASH * r.land_squash -
                DROP_TUCK * r.tuck - DROP_CARVE * std::fabs(c.carve) * clamp01(r.carve_depth) - DROP_HEEL_SIT * heel -
                DROP_DEEP * c.deep - DROP_POP_FLEX * r.pop_flex - DROP_POKE * r.poke - DROP_AIR_TUCK * c.tuck_w -
-               DROP_BRAKE * r.brake + BOB_HEIGHT * r.bob - (c.rail ? DROP_RAIL : 0.0f);
+               DROP_BRAKE * r.brake + BOB_HEIGHT * r.bob - DROP_RAIL * c.rail_w;
     if (py < PELVIS_MIN_HEIGHT)
         py = PELVIS_MIN_HEIGHT;
     Vec3 grab_target = grab_point(r);
@@ -488,7 +490,7 @@ void build_pose(const RiderState& r)
         if (c.wipe)
             bend += (WIPE_LIE_BEND * r.tumble_dir - bend) * c.Lw + WIPE_SIT_BEND * c.Sw * (1.0f - c.Lw);
         bend += (grab_target.z > 0.0f ? BEND_GRAB_TOE : BEND_GRAB_HEEL) * c.R;
-        float side = TORSO_SIDE_PRESS * r.press + TORSO_SIDE_BUTTER * r.butter + (c.rail ? TORSO_SIDE_RAIL * r.rail_lean : 0.0f);
+        float side = TORSO_SIDE_PRESS * r.press + TORSO_SIDE_BUTTER * r.butter + TORSO_SIDE_RAIL * r.rail_lean * c.rail_w;
         // A positive side lean tips the chest toward the tail.
         side -= SIDE_GRAB_TIP * c.R * signf(grab_target.x) * clamp01((std::fabs(grab_target.x) - 0.3f) * 3.0f);
         yaw_bend_side(axes, yaw, bend, side);
@@ -605,16 +607,17 @@ void build_pose(const RiderState& r)
         float in = 1.0f - SPIN_ARM_IN * clamp01(std::fabs(r.spin_blur));
         Vec3 air_hand = shoulder + tx * (AIR_ARM_OUT * side * in) + ty * AIR_ARM_DOWN + tz * AIR_ARM_FWD;
         hand = lerp(hand, air_hand, air_arm_w);
-        if (c.rail) {
+        if (c.rail_w > 0.0f) {
             Vec3 rail_hand = shoulder + tx * (RAIL_ARM_OUT * side) + ty * (RAIL_ARM_DOWN + 0.1f * side * r.rail_lean) + tz * RAIL_ARM_FWD;
-            hand = lerp(hand, rail_hand, 0.85f);
+            hand = lerp(hand, rail_hand, 0.85f * c.rail_w * (1.0f - c.R));
         }
         if (r.poke > 0.0f) {
             Vec3 poke_hand = shoulder + tx * (POKE_ARM_OUT * side) + ty * -0.3f + tz * 0.2f;
             hand = lerp(hand, poke_hand, clamp01(r.poke) * (1.0f - c.R));
         }
         if (c.wipe) {
-            float flail = smoothstep(c.e / 0.08f) * (1.0f - c.fallen);
+            // Arms thrown out at the impact, settling within half a second.
+            float flail = smoothstep(c.e / 0.08f) * (1.0f - smoothstep((c.e - 0.15f) / 0.35f)) * (1.0f - c.fallen);
             float swing = FLAIL_SWING * std::sin(FLAIL_RATE * c.e + side);
             Vec3 flail_hand = shoulder + tx * (FLAIL_OUT * side) + ty * (FLAIL_UP + swing) + tz * FLAIL_FWD;
             // Lying and sitting: hands out on the snow beside the body. Lying face down
@@ -622,6 +625,8 @@ void build_pose(const RiderState& r)
             Vec3 rest_hand = shoulder + tx * (0.3f * side) + ty * -0.15f + tz * (0.45f * r.tumble_dir);
             hand = lerp(hand, flail_hand, flail);
             hand = lerp(hand, rest_hand, c.fallen);
+            // The first moments start from where the hands were at the crash.
+            hand = lerp(hand, cache_vec(r, side < 0.0f ? 12 : 15), crash_c);
         }
         hand = within_reach(shoulder, hand);
         if (c.R > 0.0f) {
