@@ -141,6 +141,14 @@ struct Note {
 bool parse_line(const char* text, float& beat, std::vector<Note>& out);
 // Repeats a line to fill the beats from..to, dropping what would start after to; false at a typo.
 bool fill_line(const char* text, float from, float to, std::vector<Note>& out);
+// Bars in a song's table of sections (records with a `bars` field).
+template <typename Section, int N> constexpr int song_bars(const Section (&song)[N])
+{
+    int bars = 0;
+    for (const Section& s : song)
+        bars += s.bars;
+    return bars;
+}
 // One bar of 16 steps: x accent, o normal, g ghost, . rest; returns the step's velocity or 0.
 float step_velocity(const char* pattern, int step);
 float chord_root(const char* name); // "E", "F#", "Bb" as a note number of octave 2

@@ -70,7 +70,7 @@ constexpr Section SONG[] = {
     {PART_OUTRO, 4, VERSE_CHORDS, nullptr, 0.4f},       // winding down
     {PART_LAST, 2, VERSE_CHORDS, nullptr, 0.0f},        // the last chord rings
 };
-constexpr int SONG_BARS = 4 + 8 + 8 + 8 + 8 + 8 + 8 + 4 + 2;
+constexpr int SONG_BARS = song_bars(SONG);
 
 struct Players {
     Bus piano, guitar, bass, drums, tune, pad;

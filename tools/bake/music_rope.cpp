@@ -62,7 +62,7 @@ constexpr Section SONG[] = {
     {"E C G D", 4, FEEL_RIFF, RIFF},             // the riff again
     {"E", 2, FEEL_HIT, nullptr},                 // last hit, ringing
 };
-constexpr int SONG_BARS = 4 + 16 + 4 + 16 + 16 + 4 + 16 + 8 + 4 + 16 + 4 + 2;
+constexpr int SONG_BARS = song_bars(SONG);
 
 struct Band {
     Bus drums, guitar, bass, lead;
@@ -101,8 +101,8 @@ void play_drum_bar(
 {
     for (int s = 0; s < 16; s++) {
         float t = beat + 0.25f * (float)s;
-        int at = at_beat(CLOCK, t);
         float human = 0.92f + 0.08f * noise_next(b.noise);
+        int at = at_beat(CLOCK, t) + (int)(48.0f * noise_next(b.noise)); // a drummer is 2 ms either side
         if (float v = step_velocity(kick, s))
             play_kick(b.drums, at, v * level * 0.95f, KICK);
         if (float v = step_velocity(snare, s))

@@ -72,7 +72,7 @@ constexpr Section SONG[] = {
     {PART_GLITCH, 4},    // chewed again
     {PART_OUTRO, 8},     // thinning out; the tape stops
 };
-constexpr int SONG_BARS = 8 + 16 + 4 + 16 + 8 + 16 + 8 + 4 + 8;
+constexpr int SONG_BARS = song_bars(SONG);
 
 struct Rig {
     Bus drums, bass, arp, pad, lead, fx;
@@ -140,7 +140,7 @@ void riser(Rig& r, float beat, float beats)
         if (i % 16 == 0)
             svf_tune(f, 300.0f + 7000.0f * u * u, 0.6f);
         float x = svf_step(f, noise_next(r.noise)).band;
-        r.fx[from + i] += x * 0.35f * u;
+        r.fx[from + i] += x * 0.2f * u;
     }
 }
 
@@ -223,6 +223,9 @@ void compose_tracking_error(Bus& out)
             }
             if (sec.part == PART_BREAK && bar == 6)
                 riser(r, b, 8.0f);
+            bool lands = sec.part == PART_GROOVE_A || sec.part == PART_GROOVE_B || sec.part == PART_DROP;
+            if (lands && bar % 8 == 0) // a cymbal marks where each new part lands
+                play_metal(r.drums, at_beat(CLOCK, b), bar == 0 ? 0.5f : 0.3f, 1.2f, 4500.0f, r.noise);
         }
         float end = beat + 4.0f * (float)sec.bars;
         if (sec.part == PART_DROP)
