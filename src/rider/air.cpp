@@ -213,7 +213,9 @@ static void spin(const StepInput& in, float dt)
     float g = grab_rotation_effect();
     float K = r.jump_takeoff ? 6.62f + 0.47f * std::fabs(r.twist) + 0.54f * g : 6.9f + 1.25f * std::fabs(r.twist) + 0.94f * g;
     if (J) {
-        r.spin_commit = follow(r.spin_commit, clamp01(0.97f * g), 13.0f, dt);
+        // A long air commits the drive whatever the grab: the grab reach's time scale.
+        float reach_scale = clampf(0.9090909f * r.flight_time, 0.58f, 1.0f);
+        r.spin_commit = follow(r.spin_commit, clamp01(0.97f * g + reach_scale), 13.0f, dt);
         K = (K + 4.06f * r.spin_flip_mix) * (1.0f - 0.421f * r.rodeo_bias) / (1.0f - 0.245f * r.spin_flip_mix * r.spin_commit);
     }
     float d = 0.0f;
