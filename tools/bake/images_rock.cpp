@@ -56,7 +56,7 @@ static float rock_field(float x, float y)
 // surface into faces; crack is the distance to the cell's edge.
 static void facet(float x, float y, float& tx, float& ty, float& crack)
 {
-    float s = 4.5f;
+    float s = 3.4f;
     float fx = floorf_(x * s), fy = floorf_(y * s);
     float d1 = 9.0f, d2 = 9.0f;
     tx = ty = 0.0f;
@@ -104,7 +104,7 @@ static void rock_row(void* ctx, int row)
     Canvas& C = *job.canvas;
     float scale = 1.0f / (float)C.height;
     float y = 1.0f - ((float)row + 0.5f) * scale;
-    const float L[3] = {0.72f, 0.5f, 0.48f}; // toward the sun: +x, up, toward the eye
+    const float L[3] = {0.8f, 0.45f, 0.4f}; // toward the sun: +x, up, toward the eye
     for (int col = 0; col < C.width; col++) {
         float x = ((float)col + 0.5f) * scale;
         const float* b = &job.bulge[(size_t)row * C.width + col];
@@ -145,8 +145,8 @@ static void rock_row(void* ctx, int row)
         // strata and lichen tint the stone; cracks between the faces stay dark
         float strata = 0.85f + 0.15f * gnoise(x * 3.0f, y * 26.0f, 89u);
         Rgb stone = mix(rgb(0.36f, 0.35f, 0.34f), rgb(0.44f, 0.38f, 0.31f), sat(0.5f + n1)) * strata;
-        Rgb light = rgb(1.1f, 1.04f, 0.95f) * ndl + rgb(0.30f, 0.36f, 0.50f) * (0.7f + 0.3f * up);
-        c = stone * light * (0.5f + 0.5f * smooth(0.0f, 0.05f, crack));
+        Rgb light = rgb(1.1f, 1.04f, 0.95f) * ndl + rgb(0.46f, 0.53f, 0.70f) * (0.7f + 0.3f * up);
+        c = stone * light * (0.7f + 0.3f * smooth(0.0f, 0.035f, crack));
         c = mix(c, snow_c, snow);
         C.set(col, row, c);
     }
