@@ -18,9 +18,9 @@ protected:
     void TearDown() override { reset_game_globals(); }
 };
 
-// Kinds whose scripted run lands today, in both stances. The others still fall short of
-// their spin or their clean landing in the simulation.
-constexpr int32_t LANDING_KINDS[] = {3, 4, 5, 9};
+// Kinds whose scripted run lands today, in both stances. The rodeo (2) and the double
+// corks of 12 to 14 still count one rotation too few or too many.
+constexpr int32_t LANDING_KINDS[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17};
 
 TEST_F(DemoTest, LandedKindsRecordTheirTrick)
 {
