@@ -61,6 +61,16 @@ const Pose POSES[] = {
     {"wipe 1.0", [](RiderState& r) { r.wipeout_timer = 0.36f; r.tumble_dir = 1.0f; r.tumble_severity = 0.6f; r.tumble_angle = 1.6f; }},
     {"boardslide", [](RiderState& r) { r.rail_index = 0; r.rail_near = 1.0f; r.slide = 1.0f; r.rail_lean = 0.3f; r.pos_y = 0.57f; }},
     {"butter", [](RiderState& r) { r.butter = 1.0f; r.butter_lean = 0.5f; }},
+    {"switch", [](RiderState& r) { r.facing = 1; }},
+    {"switch carve", [](RiderState& r) { r.facing = 1; r.edge = r.edge_s1 = r.edge_s2 = r.edge_s3 = 0.7f; r.lean = 0.7f; r.carve_depth = 0.6f; }},
+    {"nose poke", [](RiderState& r) { air(r, 0.6f, 1.4f); r.grab_id = GRAB_NOSE_POKE; r.grab_smooth = -1.0f; r.grab_reach = 1.0f; r.grab_blend = 1.0f; r.grab_target = 1.0f; r.poke = 1.0f; r.poke_active = 1; }},
+    {"rodeo", [](RiderState& r) { air(r, 0.7f, 1.5f); r.rot_offaxis = 1; r.rot_spin_dir = -1.0f; r.flip_dir = -1; r.rot2_angle = 2.4f; r.spin_angle = -1.5f; }},
+    {"nose press", [](RiderState& r) { r.rail_index = 0; r.rail_near = 1.0f; r.press = 1.0f; r.pos_y = 0.57f; }},
+    {"landing", [](RiderState& r) { r.ground_time = 0.05f; r.land_squash = 1.0f; r.compress = 0.8f; r.absorb_used = 0.6f; r.land_shock = 1.0f; }},
+    {"shifty", [](RiderState& r) { air(r, 0.6f, 1.4f); r.shifty = 0.9f; }},
+    {"backflip", [](RiderState& r) { air(r, 0.7f, 1.5f); r.flip_dir = -1; r.flip_angle = 2.0f; r.flips = 1; r.crouch_smooth = 0.6f; }},
+    {"brake", [](RiderState& r) { r.brake = 1.0f; r.board_yaw = 0.9f; r.crouch_smooth = 0.3f; }},
+    {"goofy", [](RiderState& r) { r.facing = 1; goofy = true; }},
 };
 constexpr int POSE_COUNT = sizeof(POSES) / sizeof(POSES[0]);
 
@@ -157,6 +167,7 @@ int main(int argc, char** argv)
     render_width = TILE_W;
     render_height = TILE_H;
     for (int p = 0; p < POSE_COUNT; p++) {
+        goofy = false;
         RiderState r = rest_state();
         snapshot_pose(r); // the pose a crash starts from
         POSES[p].set(r);
