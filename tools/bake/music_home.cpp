@@ -57,18 +57,19 @@ struct Section {
     int bars;
     const ChordId* chords;
     const char* tune;
-    float drums; // drum level, 0 for none
+    float drums;          // drum level, 0 for none
+    bool doubled = false; // the guitar plays the tune an octave under, the last time round
 };
 constexpr Section SONG[] = {
-    {PART_INTRO, 4, VERSE_CHORDS, nullptr, 0.0f},       // piano and guitar alone
-    {PART_VERSE, 8, VERSE_CHORDS, VERSE_TUNE, 0.7f},    // verse 1
-    {PART_LIFT, 8, LIFT_CHORDS, LIFT_TUNE, 0.85f},      // lift
-    {PART_VERSE, 8, VERSE_CHORDS, VERSE_TUNE, 0.9f},    // verse 2
-    {PART_BRIDGE, 8, BRIDGE_CHORDS, BRIDGE_TUNE, 0.6f}, // the guitar takes the tune
-    {PART_LIFT, 8, LIFT_CHORDS, LIFT_TUNE, 0.9f},       // lift
-    {PART_VERSE, 8, VERSE_CHORDS, VERSE_TUNE, 0.85f},   // last verse
-    {PART_OUTRO, 4, VERSE_CHORDS, nullptr, 0.4f},       // winding down
-    {PART_LAST, 2, VERSE_CHORDS, nullptr, 0.0f},        // the last chord rings
+    {PART_INTRO, 4, VERSE_CHORDS, nullptr, 0.0f},           // piano and guitar alone
+    {PART_VERSE, 8, VERSE_CHORDS, VERSE_TUNE, 0.7f},        // verse 1
+    {PART_LIFT, 8, LIFT_CHORDS, LIFT_TUNE, 0.85f},          // lift
+    {PART_VERSE, 8, VERSE_CHORDS, VERSE_TUNE, 0.9f},        // verse 2
+    {PART_BRIDGE, 8, BRIDGE_CHORDS, BRIDGE_TUNE, 0.6f},     // the guitar takes the tune
+    {PART_LIFT, 8, LIFT_CHORDS, LIFT_TUNE, 0.9f},           // lift
+    {PART_VERSE, 8, VERSE_CHORDS, VERSE_TUNE, 0.85f, true}, // last verse
+    {PART_OUTRO, 4, VERSE_CHORDS, nullptr, 0.4f},           // winding down
+    {PART_LAST, 2, VERSE_CHORDS, nullptr, 0.0f},            // the last chord rings
 };
 constexpr int SONG_BARS = song_bars(SONG);
 
@@ -177,6 +178,9 @@ void compose_long_way_home(Bus& out)
             else
                 play_note(p.tune, WHISTLE, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats * 0.9f), n.note, n.velocity,
                     p.seed++);
+            if (sec.doubled)
+                play_pluck(p.guitar, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats), n.note - 12.0f,
+                    0.45f * n.velocity, 0.45f, p.seed++);
         }
         tune.clear();
         beat += 4.0f * (float)sec.bars;

@@ -171,15 +171,23 @@ void play_bar(Band& b, const Section& sec, int bar, float beat)
             crash(b, beat, 0.9f);
         break;
     case FEEL_CLIMB:
+        if (last) {
+            // the band stops dead after two hits and the snare alone rolls into the chorus
+            for (int e = 0; e < 2; e++) {
+                strum(b, GUITAR, beat + (float)e, 0.9f, guitar_root, 1.0f);
+                play_note(
+                    b.bass, BASS, at_beat(CLOCK, beat + (float)e), beat_span(CLOCK, 0.9f), bass_root, 1.0f, b.seed++);
+            }
+            play_drum_bar(b, beat, "x...x...........", "x...x...x.x.xxxx", "................", 0.03f, 1.0f);
+            crash(b, beat, 0.8f);
+            break;
+        }
         for (int e = 0; e < 8; e++)
             strum(b, e % 4 == 0 ? GUITAR : MUTED, beat + 0.5f * (float)e, 0.5f, guitar_root, 0.9f);
         for (int e = 0; e < 8; e++)
             play_note(b.bass, BASS, at_beat(CLOCK, beat + 0.5f * (float)e), beat_span(CLOCK, 0.45f), bass_root, 0.9f,
                 b.seed++);
-        if (last)
-            play_drum_bar(b, beat, "x.x.x.x.x.x.x.x.", "x.x.x.x.xxxxxxxx", "................", 0.03f, 1.0f);
-        else
-            play_drum_bar(b, beat, "x.x.x.x.x.x.x.x.", "....x.......x...", "x.x.x.x.x.x.x.x.", 0.04f, 0.95f);
+        play_drum_bar(b, beat, "x.x.x.x.x.x.x.x.", "....x.......x...", "x.x.x.x.x.x.x.x.", 0.04f, 0.95f);
         break;
     case FEEL_BRIDGE:
         strum(b, GUITAR, beat, 4.0f, guitar_root, 0.9f);
