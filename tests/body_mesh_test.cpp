@@ -295,6 +295,34 @@ TEST_F(BodyMesh, CullingRule)
         ASSERT_EQ(frame_buffer[i], 0xFF000000u);
 }
 
+TEST_F(BodyMesh, OnlyTheBoardUndersideIsDoubleSided)
+{
+    // Three back-facing triangles side by side; the first vertex decides.
+    struct Case {
+        uint32_t bone;
+        float y;
+        bool drawn;
+    };
+    const Case cases[] = {{BONE_BOARD, 0.01f, true}, {BONE_BOARD, 0.15f, false}, {BONE_TORSO, 0.01f, false}};
+    Fixture f;
+    for (int k = 0; k < 3; k++) {
+        uint32_t a = f.vertex(cases[k].bone, {0.0f, cases[k].y, 0.0f});
+        uint32_t b = f.vertex(BONE_BOARD, {0.0f, 0.0f, 0.0f});
+        uint32_t c = f.vertex(BONE_BOARD, {0.0f, 0.0f, 0.0f});
+        float x = 20.0f + 60.0f * (float)k;
+        screen_vertices[a] = sv(x, 20, 1, 200);
+        screen_vertices[b] = sv(x + 40, 20, 1, 200); // clockwise on screen: seen from behind
+        screen_vertices[c] = sv(x, 60, 1, 200);
+        f.triangles.push_back({{a, b, c}});
+    }
+    f.section();
+    clear_frame(0xFF000000u, 500.0f);
+    rider_bbox = {0, 0, 200, 100};
+    draw_rider_triangles();
+    for (int k = 0; k < 3; k++)
+        EXPECT_EQ(rider_mask[30 * render_width + 25 + 60 * k], cases[k].drawn ? 1 : 0) << k;
+}
+
 TEST_F(BodyMesh, DepthTieGoesToTheRider)
 {
     clear_frame(0xFF000000u, 5.0f);
