@@ -205,3 +205,42 @@ TEST(TreeShadows, BuiltOnlyInTheParkAndRebuiltWithTheSunset)
     object_count = 0;
     sprite_levels_ready = false;
 }
+
+TEST(Terrain, NearRowsComeInPairsUnlessPaintedOrSmall)
+{
+    // shade varying along z, so that every evaluated row has a colour of its own
+    fixture_field(0.0f, 0.0f, 170);
+    for (int r = 0; r < GRID_ROWS; r++)
+        for (int c = 0; c < GRID_COLUMNS; c++)
+            shade_grid[r * GRID_COLUMNS + c] = (uint8_t)(60 + (r * 37) % 190);
+    fixture_plain_snow();
+    for (uint32_t i = 0; i < 1024 * 1024; i++) // fine grain: a texel of its own every few mm
+        snow_grain[i] = (int8_t)((int)((i * 2654435761u) >> 25) - 64);
+    struct Case { int height; uint8_t paint; bool pairs; } cases[] = {{720, 0, true}, {720, 150, false}, {359, 0, false}};
+    for (const Case& c : cases) {
+        for (int i = 0; i < GRID_CELLS; i++)
+            paint_grid[i] = c.paint;
+        look_from(0.0f, 40.0f, 1.5f, 640.0f, (float)c.height);
+        render_terrain();
+        // rows 3 to 4 m away, where the depth grows by less than 0.042 m a row
+        int H = c.height, x = 320, equal = 0, rows = 0;
+        for (int y = H - 1; y > 0; y--) {
+            float r = depth_buffer[y * 640 + x];
+            if (r < 3.0f || r > 4.0f)
+                continue;
+            rows++;
+            equal += frame_buffer[y * 640 + x] == frame_buffer[(y - 1) * 640 + x];
+        }
+        ASSERT_GT(rows, 10);
+        equal = equal * 40 / rows;
+        // doubled rows repeat every other row; rows of their own rarely match a neighbour
+        if (c.pairs)
+            EXPECT_GE(equal, 18) << c.height << " " << (int)c.paint;
+        else
+            EXPECT_LE(equal, 8) << c.height << " " << (int)c.paint;
+        // depth still grows row by row up the screen
+        EXPECT_LT(depth_buffer[(H - 1) * 640 + x], depth_buffer[(H - 2) * 640 + x]);
+    }
+    std::memset(paint_grid, 0, sizeof(paint_grid));
+    std::memset(snow_grain, 0, sizeof(snow_grain));
+}
