@@ -22,7 +22,7 @@ struct TreeStyle {
 };
 
 static constexpr TreeStyle STYLES[3] = {
-    {17, 0.075f, 0.985f, 0.215f, 0.42f, 1.15f, 0.0f, 0.0f, {0.12f, 0.25f, 0.19f}, 7u},   // spruce, heavy snow
+    {17, 0.075f, 0.985f, 0.215f, 0.42f, 1.45f, 0.0f, 0.0f, {0.12f, 0.25f, 0.19f}, 7u},   // spruce, heavy snow
     {12, 0.10f, 0.975f, 0.24f, 0.30f, 0.75f, 0.2f, 0.004f, {0.13f, 0.27f, 0.17f}, 19u}, // fir, open tiers
     {9, 0.20f, 0.965f, 0.22f, 0.22f, 0.9f, 0.85f, -0.01f, {0.16f, 0.25f, 0.15f}, 31u},  // pine, clumped
 };

@@ -237,7 +237,7 @@ static void paint_column(void* ctx, int column)
         // far below the covered rows the terrain would need a cliff to show: stride longer there
         float gap = row - top;
         gap = gap < 0.0f ? 0.0f : (gap > 40.0f ? 40.0f : gap);
-        t *= 1.0028f + 0.00042f * gap;
+        t *= 1.0036f + 0.00042f * gap;
         t += 0.6f;
     }
     job.top[column] = top;
