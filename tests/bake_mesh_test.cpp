@@ -289,11 +289,12 @@ TEST(BakedMesh, BentJointsStayCovered)
     ASSERT_TRUE(m.loaded);
     std::string fault;
     auto parts = closed_parts(mesh_triangle_list(m), fault);
-    std::vector<uint8_t> section(8 + sizeof(MeshVertex) * m.vertices.size() + sizeof(MeshTriangle) * m.triangles.size());
+    size_t vertex_bytes = sizeof(MeshVertex) * m.vertices.size();
+    std::vector<uint8_t> section(8 + vertex_bytes + sizeof(MeshTriangle) * m.triangles.size());
     uint32_t counts[2] = {(uint32_t)m.vertices.size(), (uint32_t)m.triangles.size()};
     memcpy(section.data(), counts, 8);
-    memcpy(section.data() + 8, m.vertices.data(), sizeof(MeshVertex) * m.vertices.size());
-    memcpy(section.data() + 8 + sizeof(MeshVertex) * m.vertices.size(), m.triangles.data(),
+    memcpy(section.data() + 8, m.vertices.data(), vertex_bytes);
+    memcpy(section.data() + 8 + vertex_bytes, m.triangles.data(),
            sizeof(MeshTriangle) * m.triangles.size());
     set_rider_mesh(section.data());
 

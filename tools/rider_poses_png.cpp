@@ -1,6 +1,6 @@
-// rider_poses_png DAT OUT.ppm [POSE [HEIGHT ZOOM [EYE [COURSE]]]]: the baked rider drawn by the game's own pose, skinning and shading
-// in a few poses (rows) seen from behind, the side and the front, and the side again under
-// the shadow hull (columns), lit as on the chosen course.
+// rider_poses_png DAT OUT.ppm [POSE [HEIGHT ZOOM [EYE [COURSE]]]]: the baked rider drawn by the
+// game's own pose, skinning and shading in a few poses (rows), seen from behind, the side and the
+// front, and the side again under the shadow hull (columns), lit as on the chosen course.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +52,10 @@ void overlay_hull()
         float a = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
         if (fabsf(a) < 0.01f)
             continue;
-        int x0 = (int)fmaxf(0, fminf(x[0], fminf(x[1], x[2]))), x1 = (int)fminf(render_width - 1, fmaxf(x[0], fmaxf(x[1], x[2])));
-        int y0 = (int)fmaxf(0, fminf(y[0], fminf(y[1], y[2]))), y1 = (int)fminf(render_height - 1, fmaxf(y[0], fmaxf(y[1], y[2])));
+        int x0 = (int)fmaxf(0, fminf(x[0], fminf(x[1], x[2])));
+        int x1 = (int)fminf(render_width - 1, fmaxf(x[0], fmaxf(x[1], x[2])));
+        int y0 = (int)fmaxf(0, fminf(y[0], fminf(y[1], y[2])));
+        int y1 = (int)fminf(render_height - 1, fmaxf(y[0], fmaxf(y[1], y[2])));
         for (int j = y0; j <= y1; j++)
             for (int i = x0; i <= x1; i++) {
                 float px = i + 0.5f, py = j + 0.5f;

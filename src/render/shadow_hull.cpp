@@ -1,5 +1,6 @@
-// The body shadow's hull over the shipped rider mesh, as the baker builds it (tools/bake/mesh_hull.cpp):
-// thirteen closed parts, each a coarse sampling of one of the mesh's own tubes.
+// The body shadow's hull over the shipped rider mesh, as the baker builds it
+// (tools/bake/mesh_hull.cpp): thirteen closed parts, each a coarse sampling of one of the
+// mesh's own tubes.
 #include "render/shadow_hull.h"
 
 const uint32_t shadow_hull_vertices[SHADOW_HULL_VERTICES] = {

@@ -20,12 +20,15 @@ static void write_hull_source(const char* path, const std::vector<uint32_t>& ver
     FILE* f = fopen(path, "w");
     if (!f)
         return;
-    fprintf(f, "// The body shadow's hull over the shipped rider mesh, as the baker builds it (tools/bake/mesh_hull.cpp):\n"
-               "// thirteen closed parts, each a coarse sampling of one of the mesh's own tubes.\n"
+    fprintf(f, "// The body shadow's hull over the shipped rider mesh, as the baker builds it\n"
+               "// (tools/bake/mesh_hull.cpp): thirteen closed parts, each a coarse sampling of one of the\n"
+               "// mesh's own tubes.\n"
                "#include \"render/shadow_hull.h\"\n\n"
                "const uint32_t shadow_hull_vertices[SHADOW_HULL_VERTICES] = {\n");
-    for (size_t i = 0; i < vertices.size(); i++)
-        fprintf(f, "%s%u,%s", i % 12 == 0 ? "    " : " ", vertices[i], i % 12 == 11 || i + 1 == vertices.size() ? "\n" : "");
+    for (size_t i = 0; i < vertices.size(); i++) {
+        bool row_end = i % 12 == 11 || i + 1 == vertices.size();
+        fprintf(f, "%s%u,%s", i % 12 == 0 ? "    " : " ", vertices[i], row_end ? "\n" : "");
+    }
     fprintf(f, "};\n\nconst uint32_t shadow_hull_triangles[SHADOW_HULL_TRIANGLES][3] = {\n");
     for (size_t t = 0; t < triangles.size() / 3; t++)
         fprintf(f, "%s{%u, %u, %u},%s", t % 6 == 0 ? "    " : " ", triangles[3 * t], triangles[3 * t + 1],

@@ -140,7 +140,7 @@ void build_body(MeshBuild& build, RiderParts& parts)
         parts.forearms[i] = profile(build, BONE_FOREARM_REAR + (uint32_t)i, FOREARM, 20, 2.0f, 0.079f, -0.311f);
         parts.gloves[i] = profile(build, BONE_FOREARM_REAR + (uint32_t)i, GLOVE_KEYS, 18, 2.2f, -0.251f, -0.456f);
         // the thumb lies along the front of the fist
-        add_capsule(build, BONE_FOREARM_REAR + (uint32_t)i, {0.0f, -0.322f, 0.022f}, {0.006f, -0.405f, 0.07f}, 0.02f, 0.016f, 9, 8,
-                    GLOVE);
+        add_capsule(build, BONE_FOREARM_REAR + (uint32_t)i, {0.0f, -0.322f, 0.022f}, {0.006f, -0.405f, 0.07f},
+                    0.02f, 0.016f, 9, 8, GLOVE);
     }
 }

@@ -83,8 +83,8 @@ static void build_goggle_bar(MeshBuild& build, int rings, int segs, float span, 
         return {point(azimuth, radial, y), colour};
     };
     float mid = (inner + outer) * 0.5f, y = (low + high) * 0.5f;
-    add_tube(build, BONE_HEAD, rings, segs, {point(-span - 0.02f, mid, y), colour}, {point(span + 0.02f, mid, y), colour},
-             shape);
+    add_tube(build, BONE_HEAD, rings, segs, {point(-span - 0.02f, mid, y), colour},
+             {point(span + 0.02f, mid, y), colour}, shape);
 }
 
 // The goggle strap round the back of the helmet, from one side of the frame to the other.
@@ -108,8 +108,8 @@ static void build_goggle_strap(MeshBuild& build)
 
 void build_head(MeshBuild& build, RiderParts& parts)
 {
-    parts.head = add_profile_tube(build, BONE_HEAD, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f, 0.256f,
-                                  face_paint);
+    parts.head = add_profile_tube(build, BONE_HEAD, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f,
+                                  0.256f, face_paint);
     build_helmet(build);
     build_goggle_bar(build, 24, 12, 1.02f, 0.93f, 1.17f, 0.116f, 0.178f, GOGGLE_FRAME);
     build_goggle_bar(build, 23, 10, 0.86f, 1.00f, 1.21f, 0.124f, 0.170f, LENS);
