@@ -4,12 +4,6 @@
 
 #include "render/render.h"
 
-static inline float limit(float v, float lo, float hi)
-{
-    v = v > lo ? v : lo;
-    return v < hi ? v : hi;
-}
-
 void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float y1, float z1, float radius)
 {
     const float d0 = z0 - camera.cam_z, d1 = z1 - camera.cam_z;
@@ -24,9 +18,9 @@ void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float 
     const float W = (float)render_width, H = (float)render_height;
     if (bx1 < 0.0f || bx0 > W || by1 < 0.0f || by0 > H)
         return;
-    const uint32_t c = blend_rgb(colour, LINE_HAZE, (uint32_t)limit((d0 - 9.0f) * 1.13f, 0.0f, 234.0f));
-    const int j0 = (int)limit(bx0, 0.0f, W - 1.0f), j1 = (int)limit(bx1, 0.0f, W - 1.0f);
-    const int i0 = (int)limit(by0, 0.0f, H - 1.0f), i1 = (int)limit(by1, 0.0f, H - 1.0f);
+    const uint32_t c = blend_rgb(colour, LINE_HAZE, (uint32_t)limitf((d0 - 9.0f) * 1.13f, 0.0f, 234.0f));
+    const int j0 = (int)limitf(bx0, 0.0f, W - 1.0f), j1 = (int)limitf(bx1, 0.0f, W - 1.0f);
+    const int i0 = (int)limitf(by0, 0.0f, H - 1.0f), i1 = (int)limitf(by1, 0.0f, H - 1.0f);
     const float ax = sx1 - sx0, ay = sy1 - sy0;
     const float len2 = ax * ax + ay * ay > 0.001f ? ax * ax + ay * ay : 0.001f;
     const float q0 = 1.0f / d0, dq = 1.0f / d1 - 1.0f / d0;
@@ -36,7 +30,7 @@ void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float 
         float* db = depth_buffer + i * render_width;
         for (int j = j0; j <= j1; j++) {
             const float px = (float)j + 0.5f - sx0;
-            const float s = limit((px * ax + py * ay) / len2, 0.0f, 1.0f);
+            const float s = limitf((px * ax + py * ay) / len2, 0.0f, 1.0f);
             const float q = q0 + s * dq; // inverse depth along the segment
             if (db[j] * q < 0.999f)
                 continue;
@@ -46,7 +40,7 @@ void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float 
             if (D > rho * rho)
                 continue;
             // thin lines fade by their projected width
-            const float a = limit(3.0f * w * q + 0.16f, 0.0f, 1.0f) * limit(rho - std::sqrt(D), 0.0f, 1.0f);
+            const float a = limitf(3.0f * w * q + 0.16f, 0.0f, 1.0f) * limitf(rho - std::sqrt(D), 0.0f, 1.0f);
             fb[j] = blend_rgb(fb[j], c, (uint32_t)(255.0f * a));
             if (a > 0.5f)
                 db[j] = 1.0f / q;

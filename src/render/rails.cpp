@@ -14,12 +14,6 @@ static constexpr float NEAR = 0.51f;
 
 static constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | b << 16 | g << 8 | r; }
 
-static inline float limit(float v, float lo, float hi)
-{
-    v = v > lo ? v : lo;
-    return v < hi ? v : hi;
-}
-
 // Whether u lies within tolerance of a multiple of 3 m.
 static bool near_third_metre(float u, float tolerance)
 {
@@ -49,8 +43,8 @@ static void draw_top(const RailView& v)
     if (!(A - v.slope * v.n > 0.0f))
         return; // the eye is not above the top
     float y_far = project_y(top_at(v, v.b), v.b), y_near = project_y(top_at(v, v.n), v.n);
-    int r0 = (int)limit(y_far < y_near ? y_far : y_near, 0.0f, (float)H);
-    int r1 = (int)limit((y_far > y_near ? y_far : y_near) + 1.0f, 0.0f, (float)H);
+    int r0 = (int)limitf(y_far < y_near ? y_far : y_near, 0.0f, (float)H);
+    int r1 = (int)limitf((y_far > y_near ? y_far : y_near) + 1.0f, 0.0f, (float)H);
     const uint8_t* noise = asset_block(3);
     for (int y = r0; y < r1; y++) {
         float t = ((float)y + 0.5f - camera.centre_y) / camera.focal;
@@ -61,7 +55,7 @@ static void draw_top(const RailView& v)
             continue;
         float z = camera.cam_z + d;
         float centre = project_x(rl.x, d), hw = HALF_WIDTH * camera.focal / d;
-        int c0 = (int)limit(centre - hw - 0.5f, 0.0f, (float)W), c1 = (int)limit(centre + hw + 1.5f, 0.0f, (float)W);
+        int c0 = (int)limitf(centre - hw - 0.5f, 0.0f, (float)W), c1 = (int)limitf(centre + hw + 1.5f, 0.0f, (float)W);
         bool joint = near_third_metre(z - rl.z, 0.009f);
         int trow = (int)(30.0f * (z - rl.z)) & 1023;
         uint32_t* fb = frame_buffer + y * W;
@@ -70,7 +64,7 @@ static void draw_top(const RailView& v)
             if (db[x] < d - 0.028f)
                 continue;
             float dist = std::fabs((float)x + 0.5f - centre);
-            float cover = limit(hw + 0.5f - dist, 0.0f, 1.0f);
+            float cover = limitf(hw + 0.5f - dist, 0.0f, 1.0f);
             if (cover <= 0.0f)
                 continue;
             float w = dist / hw;
@@ -78,7 +72,7 @@ static void draw_top(const RailView& v)
             if (w <= 0.89f) {
                 float T = (float)noise[(trow * 1024 + ((int)(235.0f * w) & 1023)) * 4];
                 float scratch = (float)(((int)(1001.0f * w) * 73) % 89) * 0.3483146f;
-                float m = limit((T - 220.0f) * 0.83f + 78.0f - (joint ? 55.0f : 0.0f) + scratch + 83.0f * w * w, 8.0f, 238.0f);
+                float m = limitf((T - 220.0f) * 0.83f + 78.0f - (joint ? 55.0f : 0.0f) + scratch + 83.0f * w * w, 8.0f, 238.0f);
                 c = blend_rgb(rgb(35, 51, 70), v.ice, (uint32_t)m);
             } else if (w <= 0.966f) {
                 c = v.ice;
@@ -122,7 +116,7 @@ static void draw_side(const RailView& v)
     const float face = rl.x < camera.cam_x ? rl.x + HALF_WIDTH : rl.x - HALF_WIDTH;
     const float off = (face - camera.cam_x) * camera.focal;
     float xn = project_x(face, v.n), xf = project_x(face, v.b);
-    int c0 = (int)limit(xn < xf ? xn : xf, 0.0f, (float)W), c1 = (int)limit((xn > xf ? xn : xf) + 1.0f, 0.0f, (float)W);
+    int c0 = (int)limitf(xn < xf ? xn : xf, 0.0f, (float)W), c1 = (int)limitf((xn > xf ? xn : xf) + 1.0f, 0.0f, (float)W);
     for (int x = c0; x < c1; x++) {
         float t = (float)x + 0.5f - camera.centre_x;
         if (t == 0.0f)
@@ -132,13 +126,13 @@ static void draw_side(const RailView& v)
             continue;
         float along = camera.cam_z + d - rl.z;
         float top = project_y(top_at(v, d), d), px_per_m = camera.focal / d;
-        int y0 = (int)limit(top - 0.4f, 0.0f, (float)H);
-        int y1 = (int)limit(top + FACE_DEPTH * px_per_m + 0.5f, 0.0f, (float)H);
+        int y0 = (int)limitf(top - 0.4f, 0.0f, (float)H);
+        int y1 = (int)limitf(top + FACE_DEPTH * px_per_m + 0.5f, 0.0f, (float)H);
         for (int y = y0; y < y1; y++) {
             int i = y * W + x;
             if (depth_buffer[i] < d - 0.005f)
                 continue;
-            float below = limit(((float)y + 0.5f - top) / px_per_m, 0.0f, FACE_DEPTH);
+            float below = limitf(((float)y + 0.5f - top) / px_per_m, 0.0f, FACE_DEPTH);
             frame_buffer[i] = side_colour(v, below, along);
             depth_buffer[i] = d;
         }
@@ -148,8 +142,8 @@ static void draw_side(const RailView& v)
 // An opaque depth-tested rectangle [x0, x1) x [y0, y1) in screen pixels.
 static void fill_depth_rect(float x0, float x1, float y0, float y1, float d, uint32_t colour)
 {
-    int c0 = (int)limit(x0, 0.0f, (float)render_width), c1 = (int)limit(x1, 0.0f, (float)render_width);
-    int r0 = (int)limit(y0, 0.0f, (float)render_height), r1 = (int)limit(y1, 0.0f, (float)render_height);
+    int c0 = (int)limitf(x0, 0.0f, (float)render_width), c1 = (int)limitf(x1, 0.0f, (float)render_width);
+    int r0 = (int)limitf(y0, 0.0f, (float)render_height), r1 = (int)limitf(y1, 0.0f, (float)render_height);
     for (int y = r0; y < r1; y++)
         for (int x = c0; x < c1; x++) {
             int i = y * render_width + x;

@@ -7,6 +7,13 @@
 #include "render/tree_shadow.h"
 #include "world/world.h"
 
+// v limited to [lo, hi]: max then min, one instruction each.
+inline float limitf(float v, float lo, float hi)
+{
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
+
 // --- frame composition -------------------------------------------------------------
 
 struct RiderState;

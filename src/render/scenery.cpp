@@ -19,11 +19,6 @@ static constexpr float FAR_LIMIT = 225.0f;
 static constexpr float LEVEL0_WIDTH = 228.0f;    // pixels from which level 0 is sharper than level 1
 static constexpr float LEVEL1_WIDTH = 55.0f;
 
-static inline float limit(float v, float lo, float hi)
-{
-    v = v > lo ? v : lo;
-    return v < hi ? v : hi;
-}
 static constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | b << 16 | g << 8 | r; }
 
 // --- sprite levels -----------------------------------------------------------------
@@ -141,7 +136,7 @@ static void draw_procedural(const SceneObject& o, float d, float L, float f, flo
     const int32_t W = render_width, H = render_height;
     int x0 = (int)(L > 0.0f ? L : 0.0f), x1 = (int)(L + f + 1.0f < (float)W ? L + f + 1.0f : (float)W);
     int y0 = (int)(yt > 0.0f ? yt : 0.0f), y1 = (int)(yt + h < (float)H ? yt + h : (float)H);
-    uint32_t k = (uint32_t)(233.0f * limit(0.004f * d, 0.0f, 1.0f));
+    uint32_t k = (uint32_t)(233.0f * limitf(0.004f * d, 0.0f, 1.0f));
     for (int y = y0; y < y1; y++) {
         float v = ((float)y - yt) / h;
         uint32_t* fb = frame_buffer + y * W;
@@ -149,7 +144,7 @@ static void draw_procedural(const SceneObject& o, float d, float L, float f, flo
         for (int x = x0; x < x1; x++) {
             if (db[x] + 0.15f < d)
                 continue;
-            float u = limit(((float)x - L) / f, 0.0f, 1.0f);
+            float u = limitf(((float)x - L) / f, 0.0f, 1.0f);
             if (o.tag < 0)
                 u = 1.0f - u;
             uint32_t c = procedural_colour(o.kind, u, v);
@@ -178,7 +173,7 @@ int32_t tree_level(float f)
 
 uint32_t sprite_fade(float d)
 {
-    uint32_t A = (uint32_t)(256.0f * limit((FAR_LIMIT - d) / 38.0f, 0.0f, 1.0f));
+    uint32_t A = (uint32_t)(256.0f * limitf((FAR_LIMIT - d) / 38.0f, 0.0f, 1.0f));
     if (d < 4.2f)
         A = (uint32_t)((float)A * smoothstep((d - 0.8f) / 3.4f));
     return A;
@@ -236,17 +231,17 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     if (A == 0)
         return;
     const SpriteLight light = sprite_light();
-    uint32_t k = (uint32_t)(245.0f * limit((d - 5.0f) / light.haze_depth, 0.0f, 0.95f));
+    uint32_t k = (uint32_t)(245.0f * limitf((d - 5.0f) / light.haze_depth, 0.0f, 0.95f));
     const float hidden = tree ? d - 0.85f : d - 0.31f * o.width;
     const bool mirrored = !tree && o.tag != 0;
     const float sx = (float)img.width / f, sy = (float)img.height / h;
     for (int x = x0; x < x1; x++) {
-        int c = (int)limit(((float)x + 0.5f - L) * sx, 0.0f, (float)(img.width - 1));
+        int c = (int)limitf(((float)x + 0.5f - L) * sx, 0.0f, (float)(img.width - 1));
         texel_column[x] = mirrored ? img.width - 1 - c : c;
     }
     const bool narrow = tree && f > 10.0f;
     for (int y = y0; y < y1; y++) {
-        int r = (int)limit(((float)y + 0.5f - top) * sy, 0.0f, (float)(img.height - 1));
+        int r = (int)limitf(((float)y + 0.5f - top) * sy, 0.0f, (float)(img.height - 1));
         int a = x0, b = x1;
         if (narrow) {
             int first = img.first[r], end = img.end[r];

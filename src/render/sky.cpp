@@ -15,8 +15,6 @@ static constexpr uint32_t HAZE_A = 0xFFF1E4D6u; // R 214, G 228, B 241
 static constexpr uint32_t HAZE_B = 0xFFFBE8D6u; // R 214, G 232, B 251; also below the image
 static constexpr float SKY_DEPTH = 500.0f;      // farther than anything a later pass draws
 
-static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 struct Backdrop {
     const uint32_t* pixels;
     int32_t width, height;
@@ -39,9 +37,9 @@ static void haze_row(const Backdrop& b, int r)
     uint32_t a;
     if (b.mode_a) {
         float u = clamp01(1.8181818f * (t - 0.16f));
-        a = (uint32_t)limit(100.0f * u * u * (3.0f - 2.0f * u) + b.lift, 0.0f, 154.0f);
+        a = (uint32_t)limitf(100.0f * u * u * (3.0f - 2.0f * u) + b.lift, 0.0f, 154.0f);
     } else {
-        a = (uint32_t)limit(320.0f * (t - 0.75f), 0.0f, 152.0f);
+        a = (uint32_t)limitf(320.0f * (t - 0.75f), 0.0f, 152.0f);
     }
     uint32_t haze = b.mode_a ? HAZE_A : HAZE_B;
     const uint32_t* src = b.pixels + r * b.width;
@@ -75,7 +73,7 @@ void draw_sky()
     }
     off -= 0.5f * (float)W * wi / s;
     for (int x = 0; x < W; x++)
-        sky_column[x] = (int32_t)limit(((float)x + 0.5f) * wi / s + off, 0.0f, wi - 1.0f);
+        sky_column[x] = (int32_t)limitf(((float)x + 0.5f) * wi / s + off, 0.0f, wi - 1.0f);
 
     bool flat = false;
     for (int y = 0; y < terrain_top_max; y++) {
@@ -83,7 +81,7 @@ void draw_sky()
         // above -0.233 the image maps linearly; beyond, its top rows are squeezed so the sky
         // never runs out (equal value and slope where the pieces meet)
         float vv = v < -0.233f ? 0.12f * std::exp(8.333334f * (v + 0.233f)) : v + 0.353f;
-        int r = (int)limit(hi * vv, 0.0f, hi - 1.0f);
+        int r = (int)limitf(hi * vv, 0.0f, hi - 1.0f);
         if (!sky_row_done[r])
             haze_row(b, r);
         const uint32_t* row = sky_rows + r * b.width;

@@ -15,7 +15,6 @@ bool snow_textures_ready = false;
 
 static constexpr int NOISE_NEUTRAL = 222; // level of the noise image that adds no detail
 
-static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 static int tex(int row, int column) { return snow_texture[(row & 1023) * 1024 + (column & 1023)]; }
 
 static void build_groomed_row(int i)
@@ -28,13 +27,13 @@ static void build_groomed_row(int i)
     for (int j = 0; j < 2048; j++) {
         int f = j + v;
         float n = (float)tex(i / 11 + 19, j / 21 + 107);
-        float h = limit(0.021f * n + 0.7f, 0.27f, 1.0f);
+        float h = limitf(0.021f * n + 0.7f, 0.27f, 1.0f);
         static constexpr float RIDGE[4] = {-15.0f, 9.0f, 0.0f, -3.0f};
         int o = (int)(RIDGE[f & 3] * h);
         int fm = f & 255;
         int s = (int)((fm <= 2 ? -12.0f : fm <= 6 ? 6.0f : fm <= 10 ? -3.0f : 0.0f) * h);
         int mix = (3 * tex(i / 2 + j / 27, i / 32 + j / 8) + 5 * tex(2 * (i & 511), j / 3)) / 8;
-        out[j] = (int8_t)limit((float)(o + mix + s) + 0.54f * n, -92.0f, 74.0f);
+        out[j] = (int8_t)limitf((float)(o + mix + s) + 0.54f * n, -92.0f, 74.0f);
     }
     // board tracks: nine wavy grooves of varying width and depth
     for (int k = 0; k < 9; k++) {
@@ -51,7 +50,7 @@ static void build_groomed_row(int i)
             int r = fl < 0 ? -7 : fl < 2 ? -35 : (l <= 0 ? (6 - fl) * 2 : (6 - fl) * 6);
             int8_t& t = out[(centre + l) & 2047];
             float noise = 0.9f * (float)tex(5 * i, 4 * l + centre);
-            t = (int8_t)limit((noise + (float)r) * hw + (float)t * (1.0f - 0.47f * hw), -112.0f, 86.0f);
+            t = (int8_t)limitf((noise + (float)r) * hw + (float)t * (1.0f - 0.47f * hw), -112.0f, 86.0f);
         }
     }
     // ski tracks: twelve narrow pairs of ridge and groove
@@ -62,7 +61,7 @@ static void build_groomed_row(int i)
         float o = 0.36f * std::cos(1.17f * (float)l + 3.0f * e) + 0.54f;
         auto gain = [&](int column, float amount) {
             int8_t& t = out[column & 2047];
-            t = (int8_t)limit((float)t + amount, -108.0f, 84.0f);
+            t = (int8_t)limitf((float)t + amount, -108.0f, 84.0f);
         };
         for (int m = -10; m <= -8; m++)
             gain(c + m, 9.0f * o);
@@ -77,11 +76,11 @@ void build_snow_textures()
     for (int r = 0; r < 1024; r++)
         for (int c = 0; c < 1024; c++) {
             float v = (float)(a[(r * 1024 + c) * 4] - NOISE_NEUTRAL);
-            snow_grain[r * 1024 + c] = (int8_t)limit(0.5f * v, -120.0f, 120.0f);
+            snow_grain[r * 1024 + c] = (int8_t)limitf(0.5f * v, -120.0f, 120.0f);
             // a second, sheared and rescaled read breaks up the image's own pattern
             int r2 = (2 * r - c / 2) & 1023, c2 = (r / 2 + 2 * c) & 1023;
             float v2 = (float)(a[(r2 * 1024 + c2) * 4] - NOISE_NEUTRAL);
-            snow_texture[r * 1024 + c] = (int8_t)limit(0.47f * v + 0.56f * v2, -120.0f, 120.0f);
+            snow_texture[r * 1024 + c] = (int8_t)limitf(0.47f * v + 0.56f * v2, -120.0f, 120.0f);
         }
     for (int i = 0; i < 1024; i++)
         build_groomed_row(i);

@@ -31,13 +31,6 @@ static_assert(sizeof(SNOW_LIGHTS) / sizeof(SNOW_LIGHTS[0]) == 4);
 static constexpr uint32_t PAINT_BLUE = 0xFFBE8937u; // R 55, G 137, B 190
 static constexpr float TEXTURE_RANGE = 44.0f;     // textures, sparkle and paint detail end here
 
-// max then min, which compile to single instructions
-static inline float limit(float v, float lo, float hi)
-{
-    v = v > lo ? v : lo;
-    return v < hi ? v : hi;
-}
-
 
 static int32_t terrain_light_key()
 {
@@ -54,9 +47,9 @@ static void build_palettes(int32_t key)
         for (int k = 0; k < PALETTE_DETAIL; k++) {
             // detail lifts red and green fully, blue by two thirds: texture reads as warm light
             float o = (float)(k - PALETTE_NEUTRAL) * (0.62f + 0.0014509805f * (float)s);
-            uint32_t r = (uint32_t)limit(base[0] + o, 0.0f, 255.0f);
-            uint32_t g = (uint32_t)limit(base[1] + o, 0.0f, 255.0f);
-            uint32_t b = (uint32_t)limit(base[2] + 0.66f * o, 0.0f, 255.0f);
+            uint32_t r = (uint32_t)limitf(base[0] + o, 0.0f, 255.0f);
+            uint32_t g = (uint32_t)limitf(base[1] + o, 0.0f, 255.0f);
+            uint32_t b = (uint32_t)limitf(base[2] + 0.66f * o, 0.0f, 255.0f);
             terrain_palette[s * PALETTE_DETAIL + k] = 0xFF000000u | b << 16 | g << 8 | r;
         }
     }
@@ -69,7 +62,7 @@ static void build_palettes(int32_t key)
 static void build_depth_slices()
 {
     depth_slice_count = 0;
-    float far = limit((float)course.length + 262.0f - camera.cam_z, -1e30f, 239.0f);
+    float far = limitf((float)course.length + 262.0f - camera.cam_z, -1e30f, 239.0f);
     if (!(far > 1.04f))
         return;
     float k = course_index == 1 ? 0.008f : 0.0049f; // TIMBER PASS lies in thicker air
@@ -86,9 +79,9 @@ static void build_depth_slices()
         s.row_fraction = row - (float)ri;
         s.column_step = 2.0f * d / camera.focal;
         s.row_base = ri * GRID_COLUMNS;
-        s.fog = (int32_t)(256.0f * limit((d - 23.0f) * k, 0.0f, 0.95f));
+        s.fog = (int32_t)(256.0f * limitf((d - 23.0f) * k, 0.0f, 0.95f));
         // slices thin out with distance: 2.4 % of the depth, 0.238 m to 2.85 m apart
-        d = d + limit(0.024f * d, 0.238f, 2.85f);
+        d = d + limitf(0.024f * d, 0.238f, 2.85f);
         if (!(d < far))
             break;
     }
@@ -166,25 +159,25 @@ static inline uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
         float g = 0.0f;
         if (r < 13.0f)
             g = (float)snow_grain[((int)(111.0f * z) & 1023) * 1024 + ((int)(111.0f * x) & 1023)] *
-                limit(1.18f - 0.091f * r, 0.0f, 1.0f);
+                limitf(1.18f - 0.091f * r, 0.0f, 1.0f);
         float t;
         if (sh.park)
             t = groomed_texel(x, z, r, sh.step, sh.focal);
         else
             t = (float)snow_texture[((int)(20.0f * z - 9.0f * x) & 1023) * 1024 + ((int)(9.0f * z + 21.0f * x) & 1023)];
-        m = (t + g) * limit(1.1f - 0.025f * r, 0.0f, 1.0f);
+        m = (t + g) * limitf(1.1f - 0.025f * r, 0.0f, 1.0f);
         if (r < 7.0f && s >= 189) {
             // a few bright crystals in the sunlit snow close to the eye
             uint32_t n = (uint32_t)(int32_t)(270.0f * z) * 668265263u + (uint32_t)(int32_t)(270.0f * x) * 374761393u;
             if (((n ^ (n >> 13)) & 511) <= 2)
-                m += 32.0f * limit(1.0f - 0.09f * r, 0.0f, 1.0f);
+                m += 32.0f * limitf(1.0f - 0.09f * r, 0.0f, 1.0f);
         }
-        k = (int)limit(88.0f + m, 0.0f, 159.0f);
+        k = (int)limitf(88.0f + m, 0.0f, 159.0f);
     }
     uint32_t c = terrain_palette[s * PALETTE_DETAIL + k];
     if (sh.painted) {
-        float u = sh.park ? limit((p - 23.0f) * 1.48f, 0.0f, 242.0f) : p;
-        uint32_t w = (uint32_t)(limit(0.014f * m + 0.88f, 0.0f, 1.0f) * 0.95f * u);
+        float u = sh.park ? limitf((p - 23.0f) * 1.48f, 0.0f, 242.0f) : p;
+        uint32_t w = (uint32_t)(limitf(0.014f * m + 0.88f, 0.0f, 1.0f) * 0.95f * u);
         c = blend_rgb(c, PAINT_BLUE, w);
     }
     if (sh.fog > 0)
@@ -269,9 +262,9 @@ void render_terrain()
             sh.painted = P + Pp > 0.0f;
             const bool twice = doubling && sh.step < 0.042f && P == 0.0f && Pp == 0.0f;
             for (int j = e - 1; j >= e2;) {
-                float q = limit(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
+                float q = limitf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
                 float r = d + (Dp - d) * q;
-                int s = (int)limit(B + (Bp - B) * q, 0.0f, 255.0f);
+                int s = (int)limitf(B + (Bp - B) * q, 0.0f, 255.0f);
                 float p = P + (Pp - P) * q;
                 uint32_t c = snow_colour(sh, r, s, p);
                 uint32_t* fb = frame_buffer + j * W + X;
