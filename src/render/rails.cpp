@@ -12,7 +12,6 @@ static constexpr float DECK = 0.57f;        // top surface above the rail line
 static constexpr float FACE_DEPTH = 0.192f;
 static constexpr float NEAR = 0.51f;
 
-static constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | b << 16 | g << 8 | r; }
 
 // Whether u lies within tolerance of a multiple of 3 m.
 static bool near_third_metre(float u, float tolerance)

@@ -7,6 +7,9 @@
 #include "render/tree_shadow.h"
 #include "world/world.h"
 
+// Opaque pixel value of (R, G, B).
+inline constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | b << 16 | g << 8 | r; }
+
 // v limited to [lo, hi]: max then min, one instruction each.
 inline float limitf(float v, float lo, float hi)
 {
@@ -97,13 +100,13 @@ inline constexpr int TREE_L1_WIDTH = 128, TREE_L1_HEIGHT = 256;
 inline constexpr int TREE_L2_WIDTH = 32, TREE_L2_HEIGHT = 64;
 inline constexpr int ROCK_WIDTH = 1180, ROCK_HEIGHT = 590;
 
-inline constexpr uint32_t LIFT_STEEL = 0xFF52443Eu;  // R 62, G 68, B 82: tower, arm, braces, frames
-inline constexpr uint32_t LIFT_DARK = 0xFF393033u;   // R 51, G 48, B 57: sheaves, cables, seats
-inline constexpr uint32_t LIFT_GREY = 0xFF9D9DA1u;   // R 161, G 157, B 157: highlights
-inline constexpr uint32_t LIFT_ORANGE = 0xFF124DF4u; // R 244, G 77, B 18: tower foot
-inline constexpr uint32_t LINE_HAZE = 0xFFBFCFF5u;   // R 245, G 207, B 191: distance haze of lines
-inline constexpr uint32_t RAIL_ICE = 0xFFF8E8D7u;    // R 215, G 232, B 248: rail top
-inline constexpr uint32_t RAIL_ICE_SUNSET = 0xFFC4D1F1u; // R 241, G 209, B 196
+inline constexpr uint32_t LIFT_STEEL = rgb(62, 68, 82);         // tower, cross-arm, braces, chair frames
+inline constexpr uint32_t LIFT_DARK = rgb(51, 48, 57);          // sheaves, cables, hangers, seats
+inline constexpr uint32_t LIFT_GREY = rgb(161, 157, 157);       // highlights on the tower and sheaves
+inline constexpr uint32_t LIFT_ORANGE = rgb(244, 77, 18);       // tower foot
+inline constexpr uint32_t LINE_HAZE = rgb(245, 207, 191);       // distance haze of every line
+inline constexpr uint32_t RAIL_ICE = rgb(215, 232, 248);        // rail top
+inline constexpr uint32_t RAIL_ICE_SUNSET = rgb(241, 209, 196); // rail top in the park at sunset
 
 // Depth-tested antialiased segment of world radius between (x0, y0) at z0 and (x1, y1) at z1.
 void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float y1, float z1, float radius);

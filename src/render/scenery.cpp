@@ -19,7 +19,6 @@ static constexpr float FAR_LIMIT = 225.0f;
 static constexpr float LEVEL0_WIDTH = 228.0f;    // pixels from which level 0 is sharper than level 1
 static constexpr float LEVEL1_WIDTH = 55.0f;
 
-static constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | b << 16 | g << 8 | r; }
 
 // --- sprite levels -----------------------------------------------------------------
 

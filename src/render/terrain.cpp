@@ -16,19 +16,19 @@ int32_t depth_slice_count = 0;
 struct SnowLight {
     uint8_t base[3];  // brightness 0
     uint8_t range[3]; // added at brightness 255
-    uint32_t fog;     // 0xAABBGGRR
+    uint32_t fog;
 };
 
 // Indexed by palette key: the two mountains, then the park by day and at sunset.
 static constexpr SnowLight SNOW_LIGHTS[4] = {
-    {{75, 110, 159}, {161, 132, 94}, 0xFFFAEBD9u},  // GHOST RIDGE
-    {{67, 94, 122}, {127, 117, 104}, 0xFFDBCAB5u},  // TIMBER PASS
-    {{91, 119, 153}, {151, 125, 96}, 0xFFFAEBD9u},  // park, daylight
-    {{91, 112, 152}, {153, 116, 77}, 0xFFDFD4E6u},  // park, sunset
+    {{75, 110, 159}, {161, 132, 94}, rgb(217, 235, 250)},  // GHOST RIDGE
+    {{67, 94, 122}, {127, 117, 104}, rgb(181, 202, 219)},  // TIMBER PASS
+    {{91, 119, 153}, {151, 125, 96}, rgb(217, 235, 250)},  // park, daylight
+    {{91, 112, 152}, {153, 116, 77}, rgb(230, 212, 223)},  // park, sunset
 };
 static_assert(sizeof(SNOW_LIGHTS) / sizeof(SNOW_LIGHTS[0]) == 4);
 
-static constexpr uint32_t PAINT_BLUE = 0xFFBE8937u; // R 55, G 137, B 190
+static constexpr uint32_t PAINT_BLUE = rgb(55, 137, 190);
 static constexpr float TEXTURE_RANGE = 44.0f;     // textures, sparkle and paint detail end here
 
 
