@@ -1,6 +1,7 @@
 // rider_poses_png DAT OUT.ppm [POSE [HEIGHT ZOOM [EYE [COURSE]]]]: the baked rider drawn by the
 // game's own pose, skinning and shading in a few poses (rows), seen from behind, the side and the
-// front, and the side again under the shadow hull (columns), lit as on the chosen course.
+// front, the side again under the shadow hull, and the sun shadows of mesh and hull (columns), lit
+// as on the chosen course.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,20 +36,15 @@ const Pose POSES[] = {
     {"wipeout", 0.0f, 0.0f, 0.0f, 0.0f, 0, 0.0f, 0.7f},    // lying in the snow
 };
 
-// Darkens every pixel that the shadow hull covers, seen from the camera (no depth test), to
-// show how well the hull follows the posed body.
-void overlay_hull()
+// Marks in mask (render size) every pixel that the triangles cover once `place` has put their
+// vertices on the screen; either winding counts, as for the body shadow.
+template <class Place>
+void cover(const uint32_t* triangles, uint32_t count, Place place, uint8_t* mask, uint8_t bit)
 {
-    static uint8_t covered[MAX_RENDER_PIXELS];
-    memset(covered, 0, sizeof covered);
-    for (const auto& t : shadow_hull_triangles) {
+    for (uint32_t t = 0; t < count; t++) {
         float x[3], y[3];
-        for (int k = 0; k < 3; k++) {
-            Vec3 p = skinned_positions[t[k]];
-            float d = p.z - camera.cam_z;
-            x[k] = project_x(p.x, d);
-            y[k] = project_y(p.y, d);
-        }
+        for (int k = 0; k < 3; k++)
+            place(skinned_positions[triangles[3 * t + k]], x[k], y[k]);
         float a = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
         if (fabsf(a) < 0.01f)
             continue;
@@ -62,12 +58,44 @@ void overlay_hull()
                 float b1 = ((px - x[0]) * (y[2] - y[0]) - (py - y[0]) * (x[2] - x[0])) / a;
                 float b2 = ((py - y[0]) * (x[1] - x[0]) - (px - x[0]) * (y[1] - y[0])) / a;
                 if (b1 >= 0 && b2 >= 0 && b1 + b2 <= 1)
-                    covered[j * render_width + i] = 1;
+                    mask[j * render_width + i] |= bit;
             }
     }
+}
+
+uint8_t mask[MAX_RENDER_PIXELS];
+
+// Darkens every pixel that the shadow hull covers, seen from the camera (no depth test), to
+// show how well the hull follows the posed body.
+void overlay_hull()
+{
+    memset(mask, 0, sizeof mask);
+    cover(&shadow_hull_triangles[0][0], SHADOW_HULL_TRIANGLES, [](Vec3 p, float& x, float& y) {
+        float d = p.z - camera.cam_z;
+        x = project_x(p.x, d);
+        y = project_y(p.y, d);
+    }, mask, 1);
     for (int i = 0; i < render_width * render_height; i++)
-        if (covered[i])
+        if (mask[i])
             frame_buffer[i] = blend_rgb(frame_buffer[i], 0xFF402010u, 150);
+}
+
+// The shadows that the mesh and the hull cast along the afternoon sun onto flat snow, seen from
+// above (x across, z down the panel): grey where both fall, red where only the mesh's does.
+void sun_shadows(const RiderState& r)
+{
+    memset(mask, 0, sizeof mask);
+    float scale = (float)render_width / 3.2f;
+    auto place = [&](Vec3 p, float& x, float& y) {
+        float a = fmaxf(p.y - r.pos_y, 0.0f); // height over the snow, cast 1.04 m toward -x and 0.52 m toward -z per metre
+        x = (float)render_width * 0.5f + (p.x - a * 1.04f - r.pos_x + 0.7f) * scale;
+        y = (float)render_height * 0.5f + (p.z - a * 0.52f - r.pos_z + 0.35f) * scale;
+    };
+    cover(&rider_triangles()[0].index[0], rider_triangle_count(), place, mask, 1);
+    cover(&shadow_hull_triangles[0][0], SHADOW_HULL_TRIANGLES, place, mask, 2);
+    const uint32_t colours[4] = {0xFFF4F0EEu, 0xFF3030D0u, 0xFFD08040u, 0xFF807878u};
+    for (int i = 0; i < render_width * render_height; i++)
+        frame_buffer[i] = colours[mask[i]];
 }
 
 } // namespace
@@ -97,7 +125,7 @@ int main(int argc, char** argv)
     int only = argc > 3 ? atoi(argv[3]) : -1;
     float look_at = argc > 4 ? (float)atof(argv[4]) : 0.9f, zoom = argc > 5 ? (float)atof(argv[5]) : 1.0f;
     float eye = argc > 6 ? (float)atof(argv[6]) : look_at; // the camera's height; it always looks along +z
-    const int cell = only >= 0 ? 900 : 360, columns = 4, rows = only >= 0 ? 1 : (int)(sizeof POSES / sizeof POSES[0]);
+    const int cell = only >= 0 ? 900 : 360, columns = 5, rows = only >= 0 ? 1 : (int)(sizeof POSES / sizeof POSES[0]);
     std::vector<uint32_t> sheet((size_t)cell * columns * cell * rows);
     render_width = cell;
     render_height = cell;
@@ -107,7 +135,7 @@ int main(int argc, char** argv)
             rider = start;
             rider.crouch = rider.crouch_smooth = p.crouch;
             rider.lean = p.lean;
-            rider.heading = (float)(col == 3 ? 1 : col) * 1.5707963f; // behind, side, front; the hull from the side
+            rider.heading = (float)(col >= 3 ? 1 : col) * 1.5707963f; // behind, side, front; the hull from the side
             rider.press = p.press;
             rider.wipeout_timer = p.wipeout_timer;
             rider.tumble_severity = 0.5f;
@@ -132,6 +160,8 @@ int main(int argc, char** argv)
             draw_rider_triangles();
             if (col == 3)
                 overlay_hull();
+            if (col == 4)
+                sun_shadows(rider);
             for (int y = 0; y < cell; y++)
                 memcpy(&sheet[((size_t)(row * cell + y) * columns + col) * cell], &frame_buffer[y * cell],
                        (size_t)cell * 4);

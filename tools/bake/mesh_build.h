@@ -75,7 +75,8 @@ struct RiderParts {
     int board;
     int boots[2];     // rear, front
     int torso;
-    int head;
+    int head;     // neck and face
+    int helmet;
     int thighs[2];    // rear, front
     int shins[2];
     int upper_arms[2];

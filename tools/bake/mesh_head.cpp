@@ -49,7 +49,7 @@ static Vec3 helmet_point(float polar, float azimuth, float scale)
             HELMET_CENTRE.z + HELMET_RADII.z * scale * sinf(polar) * cosf(azimuth)};
 }
 
-static void build_helmet(MeshBuild& build)
+static int build_helmet(MeshBuild& build)
 {
     const int rings = 18, segs = 32;
     auto shape = [&](int k, int j) -> TubePoint {
@@ -62,8 +62,8 @@ static void build_helmet(MeshBuild& build)
         bool stripe = fabsf(sinf(azimuth)) < 0.1f && polar > 0.3f && !lip;
         return {p, stripe ? HELMET_STRIPE : HELMET};
     };
-    add_tube(build, BONE_HEAD, rings, segs, {helmet_point(0.0f, 0.0f, 1.0f) + Vec3{0, 0.001f, 0}, HELMET},
-             {HELMET_CENTRE + Vec3{0, -0.03f, -0.01f}, HELMET}, shape);
+    return add_tube(build, BONE_HEAD, rings, segs, {helmet_point(0.0f, 0.0f, 1.0f) + Vec3{0, 0.001f, 0}, HELMET},
+                    {HELMET_CENTRE + Vec3{0, -0.03f, -0.01f}, HELMET}, shape);
 }
 
 // A bar bent round the head at goggle height: rings along the azimuth from -span to +span, a
@@ -110,7 +110,7 @@ void build_head(MeshBuild& build, RiderParts& parts)
 {
     parts.head = add_profile_tube(build, BONE_HEAD, HEAD, (int)(sizeof HEAD / sizeof HEAD[0]), 28, 2.0f, -0.084f,
                                   0.256f, face_paint);
-    build_helmet(build);
+    parts.helmet = build_helmet(build);
     build_goggle_bar(build, 24, 12, 1.02f, 0.93f, 1.17f, 0.116f, 0.178f, GOGGLE_FRAME);
     build_goggle_bar(build, 23, 10, 0.86f, 1.00f, 1.21f, 0.124f, 0.170f, LENS);
     build_goggle_strap(build);
