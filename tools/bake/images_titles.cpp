@@ -110,9 +110,10 @@ static void falling_snow(Canvas& C, int n, uint32_t seed)
     }
 }
 
+// The game's own rider: orange-red jacket, navy trousers, white helmet, blue lens, an orange base.
 static const RiderLook LOOK_RED = {
-    {0.86f, 0.16f, 0.10f}, {0.10f, 0.15f, 0.22f}, {0.93f, 0.94f, 0.95f}, {0.08f, 0.08f, 0.09f},
-    {0.34f, 0.74f, 1.0f}, {0.82f, 1.0f, 0.21f}, {0.03f, 0.07f, 0.13f},
+    {0.894f, 0.341f, 0.180f}, {0.184f, 0.298f, 0.431f}, {0.914f, 0.925f, 0.937f}, {0.149f, 0.157f, 0.173f},
+    {0.337f, 0.741f, 1.0f}, {0.910f, 0.380f, 0.184f}, {0.133f, 0.169f, 0.220f},
 };
 
 static float ghost_top(float x)
@@ -236,9 +237,13 @@ static void kicker(Canvas& C, float x0, float x1, float base_y, float lip_h)
             if (a <= 0.0f)
                 continue;
             float depth = ((float)y - ramp) / lip_h;
-            Rgb c = depth < 0.08f ? rgb(1.0f, 0.97f, 0.93f) : rgb(0.80f, 0.80f, 0.90f) * (0.8f + 0.2f * u);
-            if (depth > 0.14f && depth < 0.26f)
-                c = rgb8(240, 75, 27);
+            // the packed top catches the low sun; the side wall toward us lies in violet shade
+            float wall = sat(((float)y - ramp) / (base_y - ramp + 1.0f));
+            Rgb c = depth < 0.07f ? rgb(1.0f, 0.86f, 0.72f) : rgb(0.66f, 0.60f, 0.80f) * (1.0f - 0.3f * wall) * (0.85f + 0.15f * u);
+            if (depth > 0.12f && depth < 0.2f)
+                c = rgb8(240, 75, 27) * (0.8f + 0.2f * u);
+            if (depth >= 0.07f && depth < 0.085f)
+                c = rgb(0.3f, 0.26f, 0.4f); // the steel edge of the lip
             C.over(x, y, c, a);
         }
 }
