@@ -13,13 +13,13 @@ float exp2_fast(float x)
     if (x > 120.0f)
         x = 120.0f;
     float i = floorf(x + 0.5f);
-    float f = x - i; // [-0.5, 0.5]: the series below is good to 1e-7 there
-    float p = 1.0f
-        + f
-            * (0.69314718f
-                + f
-                    * (0.24022651f
-                        + f * (0.05550411f + f * (0.0096181291f + f * (0.0013333558f + f * 0.00015403530f)))));
+    float f = x - i;
+    // Taylor series of 2^f to the sixth power: good to 1e-7 on [-0.5, 0.5]
+    static constexpr float TERMS[7]
+        = {1.0f, 0.69314718f, 0.24022651f, 0.05550411f, 0.0096181291f, 0.0013333558f, 0.00015403530f};
+    float p = TERMS[6];
+    for (int k = 5; k >= 0; k--)
+        p = p * f + TERMS[k];
     return ldexpf(p, (int)i);
 }
 
