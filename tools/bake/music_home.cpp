@@ -109,8 +109,8 @@ void drum_bar(Players& p, float beat, float level, int bar)
             play_swish(p.drums, at_beat(CLOCK, t) - 200, level * 0.5f * human, 0.01f, 0.12f, 3500.0f, p.noise);
             play_snare(p.drums, at_beat(CLOCK, t), level * 0.3f * human, RIM, p.noise);
         }
-        if (float v = step_velocity("o.g.o.g.o.g.o.gg", s)) // shaker
-            play_swish(p.drums, at_beat(CLOCK, t), v * level * 0.35f * human, 0.012f, 0.035f, 7000.0f, p.noise);
+        if (float v = step_velocity("ogxgogxgogxgogxg", s)) // shaker in swung sixteenths
+            play_swish(p.drums, at_beat(CLOCK, t), v * level * 0.7f * human, 0.01f, 0.04f, 5500.0f, p.noise);
     }
 }
 
