@@ -168,3 +168,19 @@ TEST_F(EffectsScene, HandDragLeavesTheShownRiderPosed)
     EXPECT_EQ(rng_state, 99u);
     EXPECT_EQ(memcmp(before, bone_frames, sizeof(before)), 0);
 }
+
+TEST_F(EffectsScene, ContactShadowFadesWithHeight)
+{
+    struct Case { float height; bool drawn; } cases[] = {{0.0f, true}, {0.3f, true}, {4.2f, false}};
+    for (const Case& c : cases) {
+        RiderState p = shown;
+        p.pos_y += c.height;
+        build_pose(p);
+        clear_frame();
+        draw_board_shadow(p);
+        if (c.drawn)
+            EXPECT_GT(changed_pixels(), 20) << c.height;
+        else
+            EXPECT_EQ(changed_pixels(), 0) << c.height;
+    }
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/shadow_hull.h"
 #include "render/targets.h"
 
 struct RiderState;
@@ -11,7 +12,6 @@ inline constexpr int SPRAY_CELL_COLUMNS = 960; // cells per cell row: 1920 / 2 a
 inline constexpr int SPRAY_CELL_ROWS = 540;    // 1080 / 2
 inline constexpr int SHADOW_GRID_COLUMNS = MAX_RENDER_WIDTH / 4; // quarter resolution
 inline constexpr int SHADOW_GRID_ROWS = MAX_RENDER_HEIGHT / 4;
-inline constexpr uint32_t SHIPPED_MESH_VERTICES = 11048; // the body shadow's hull fits only this mesh
 
 struct SprayCell {
     uint32_t colour; // premultiplied 0x00BBGGRR
@@ -22,7 +22,7 @@ extern SprayCell spray_cells[SPRAY_CELL_ROWS * SPRAY_CELL_COLUMNS];
 extern int32_t spray_cell_size;                 // 3 from a render width of 930, else 2
 extern int16_t spray_row_min[SPRAY_CELL_ROWS];  // span of cells touched this frame
 extern int16_t spray_row_max[SPRAY_CELL_ROWS];
-extern float shadow_points[SHIPPED_MESH_VERTICES * 2];                 // grid position per hull vertex
+extern float shadow_points[SHADOW_HULL_MESH_VERTICES * 2];                 // grid position per hull vertex
 extern uint8_t shadow_mask[SHADOW_GRID_ROWS * SHADOW_GRID_COLUMNS];    // row stride ceil(width / 4)
 extern uint8_t shadow_blur[SHADOW_GRID_ROWS * SHADOW_GRID_COLUMNS];
 

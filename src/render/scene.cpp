@@ -232,6 +232,7 @@ uint32_t* compose_scene(int32_t width, int32_t height, int32_t mode, int32_t fra
     bool mesh = vertices >= 1 && vertices <= MAX_MESH_VERTICES && rider_triangle_count() <= MAX_MESH_TRIANGLES;
     if (mesh)
         draw_rider(p);
+    draw_board_shadow(p);
     draw_hand_drag_spray(p, frames_back);
     if (mesh)
         draw_rider_triangles();

@@ -1,0 +1,163 @@
+// Contact shadow: soft blobs under the board, and the body's shadow cast along the sun from a
+// low-polygon hull of the posed mesh, rasterised at a quarter of the resolution and blurred.
+#include <cmath>
+
+#include "body/body.h"
+#include "game/game.h"
+#include "render/effects.h"
+#include "rider/rider.h"
+
+float shadow_points[SHADOW_HULL_MESH_VERTICES * 2];
+uint8_t shadow_mask[SHADOW_GRID_ROWS * SHADOW_GRID_COLUMNS];
+uint8_t shadow_blur[SHADOW_GRID_ROWS * SHADOW_GRID_COLUMNS];
+
+static constexpr uint32_t BLOB_COLOUR = 0xFF775334;        // R 52, G 83, B 119
+static constexpr uint32_t BODY_SHADOW_SUNSET = 0xFF8F5734; // R 52, G 87, B 143
+static constexpr uint32_t BODY_SHADOW_DAY = 0xFF9E6436;    // R 54, G 100, B 158
+static constexpr float SHADOW_MAX_HEIGHT = 4.1f;           // higher riders cast nothing
+
+static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+static void draw_blobs(float h)
+{
+    float m = clamp01(1.0f - 2.0f * h) * 76.0f;
+    if (m <= 0.0f)
+        return;
+    const BoneFrame& board = bone_frames[BONE_BOARD];
+    for (int i = -3; i <= 3; i++) {
+        float along = 0.19f * (float)i;
+        float z = board.origin.z + along * board.x_axis.z;
+        float x = board.origin.x + along * board.x_axis.x;
+        float y = terrain_height(x, z);
+        float d = z - camera.cam_z;
+        if (d <= 0.0f)
+            continue;
+        float cx = project_x(x, d), cy = project_y(y, d);
+        float rx = 0.24f * camera.focal / d, ry = 0.096f * camera.focal / d;
+        int32_t x0 = (int32_t)fmaxf(cx - rx, 0.0f), x1 = (int32_t)fminf(cx + rx + 1.0f, (float)render_width);
+        int32_t y0 = (int32_t)fmaxf(cy - ry, 0.0f), y1 = (int32_t)fminf(cy + ry + 1.0f, (float)render_height);
+        for (int32_t row = y0; row < y1; row++) {
+            float dy = ((float)row - cy) / ry;
+            uint32_t* line = frame_buffer + row * render_width;
+            for (int32_t col = x0; col < x1; col++) {
+                float dx = ((float)col - cx) / rx;
+                float v = 1.0f - dx * dx - dy * dy;
+                if (v > 0.0f)
+                    line[col] = blend_rgb(line[col], BLOB_COLOUR, (uint32_t)(v * m));
+            }
+        }
+    }
+}
+
+static void draw_body_shadow(const RiderState& p, float h)
+{
+    bool sunset = course_index == 2 && park_sunset;
+    float ox = sunset ? 1.77f : 1.04f, oz = sunset ? 0.91f : 0.52f;
+    float g0 = terrain_height(p.pos_x, p.pos_z);
+    float gx = terrain_height(p.pos_x + 0.5f, p.pos_z) - terrain_height(p.pos_x - 0.5f, p.pos_z);
+    float gz = terrain_height(p.pos_x, p.pos_z + 0.5f) - terrain_height(p.pos_x, p.pos_z - 0.5f);
+    float k = 1.0f / fmaxf(1.0f - (gx * ox + gz * oz), 0.48f);
+    int32_t gw = (render_width + 3) / 4, gh = (render_height + 3) / 4;
+
+    int32_t min_x = gw - 1, max_x = 0, min_y = gh - 1, max_y = 0;
+    for (int i = 0; i < SHADOW_HULL_VERTICES; i++) {
+        uint32_t vi = shadow_hull_vertices[i];
+        const Vec3& v = skinned_positions[vi];
+        float a = fmaxf(((p.pos_x - v.x) * gx + (p.pos_z - v.z) * gz + (v.y - g0)) * k, 0.0f);
+        float t1 = terrain_height(v.x - a * ox, v.z - a * oz);
+        float a2 = fmaxf(a + limit((v.y - t1 - a) * k, -0.58f, 0.58f), 0.0f);
+        float xs = v.x - a2 * ox, zs = v.z - a2 * oz;
+        float d = fmaxf(zs - camera.cam_z, 0.9f);
+        float t2 = terrain_height(xs, camera.cam_z + d);
+        float px = ((xs - camera.cam_x) * camera.focal / d + camera.centre_x) / 4.0f;
+        float py = ((camera.cam_y - t2) * camera.focal / d + camera.centre_y) / 4.0f;
+        shadow_points[vi * 2] = px;
+        shadow_points[vi * 2 + 1] = py;
+        min_x = (int32_t)fminf((float)min_x, px);
+        max_x = (int32_t)fmaxf((float)max_x, px + 1.0f);
+        min_y = (int32_t)fminf((float)min_y, py);
+        max_y = (int32_t)fmaxf((float)max_y, py + 1.0f);
+    }
+    int32_t c0 = (int32_t)limit((float)(min_x - 4), 0.0f, (float)(gw - 1));
+    int32_t c1 = (int32_t)limit((float)(max_x + 4), 0.0f, (float)(gw - 1));
+    int32_t r0 = (int32_t)limit((float)(min_y - 4), 0.0f, (float)(gh - 1));
+    int32_t r1 = (int32_t)limit((float)(max_y + 4), 0.0f, (float)(gh - 1));
+    if (!(c0 < c1 && r0 < r1))
+        return;
+
+    for (int32_t r = r0; r <= r1; r++)
+        for (int32_t c = c0; c <= c1; c++)
+            shadow_mask[r * gw + c] = 0;
+    for (int t = 0; t < SHADOW_HULL_TRIANGLES; t++) {
+        const float* p0 = shadow_points + shadow_hull_triangles[t][0] * 2;
+        const float* p1 = shadow_points + shadow_hull_triangles[t][1] * 2;
+        const float* p2 = shadow_points + shadow_hull_triangles[t][2] * 2;
+        float x0 = p0[0], y0 = p0[1], x1 = p1[0], y1 = p1[1], x2 = p2[0], y2 = p2[1];
+        float area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+        if (fabsf(area) < 0.01f)
+            continue;
+        int32_t i0 = (int32_t)fmaxf(fminf(fminf(x0, x1), x2) + 0.5f, 0.0f);
+        int32_t i1 = (int32_t)fminf(fmaxf(fmaxf(x0, x1), x2) - 0.5f, (float)(gw - 1));
+        int32_t j0 = (int32_t)fmaxf(fminf(fminf(y0, y1), y2) + 0.5f, 0.0f);
+        int32_t j1 = (int32_t)fminf(fmaxf(fmaxf(y0, y1), y2) - 0.5f, (float)(gh - 1));
+        for (int32_t j = j0; j <= j1; j++) {
+            float cy = (float)j + 0.5f;
+            for (int32_t i = i0; i <= i1; i++) {
+                uint8_t& cell = shadow_mask[j * gw + i];
+                if (cell)
+                    continue;
+                float cx = (float)i + 0.5f;
+                // either winding counts: the signs of the weights follow the area's
+                float b1 = ((cx - x0) * (y2 - y0) - (cy - y0) * (x2 - x0)) / area;
+                float b2 = ((cy - y0) * (x1 - x0) - (cx - x0) * (y1 - y0)) / area;
+                if (b1 >= 0.0f && b2 >= 0.0f && b1 + b2 <= 1.0f)
+                    cell = 1;
+            }
+        }
+    }
+
+    float pos[3] = {p.pos_x, p.pos_z, p.pos_y};
+    float fade = clamp01(1.0f - 0.244f * h);
+    float strength = course_index == 1 ? 65.0f : 137.0f;
+    float scale = 0.0625f * fade * (0.77f * terrain_light(pos) + 0.23f) * strength;
+    for (int32_t r = r0; r <= r1; r++) {
+        for (int32_t c = c0; c <= c1; c++) {
+            uint8_t& out = shadow_blur[r * gw + c];
+            if (r == r0 || r == r1 || c == c0 || c == c1) {
+                out = 0;
+                continue;
+            }
+            const uint8_t* m = shadow_mask + r * gw + c;
+            int32_t s = m[-gw - 1] + 2 * m[-gw] + m[-gw + 1] + 2 * m[-1] + 4 * m[0] + 2 * m[1] + m[gw - 1] + 2 * m[gw] +
+                        m[gw + 1];
+            out = (uint8_t)((float)s * scale);
+        }
+    }
+
+    uint32_t colour = sunset ? BODY_SHADOW_SUNSET : BODY_SHADOW_DAY;
+    float far = p.pos_z - camera.cam_z + 3.1f; // snow far behind the rider is left alone
+    int32_t y_end = 4 * r1 < render_height ? 4 * r1 : render_height;
+    int32_t x_end = 4 * c1 < render_width ? 4 * c1 : render_width;
+    for (int32_t y = 4 * r0; y < y_end; y++) {
+        int32_t t = y / 4, fy = y % 4;
+        uint32_t* line = frame_buffer + y * render_width;
+        const float* depth = depth_buffer + y * render_width;
+        for (int32_t x = 4 * c0; x < x_end; x++) {
+            int32_t u = x / 4, fx = x % 4;
+            const uint8_t* m = shadow_blur + t * gw + u;
+            int32_t v = ((m[0] * (4 - fx) + m[1] * fx) * (4 - fy) + (m[gw] * (4 - fx) + m[gw + 1] * fx) * fy) >> 4;
+            if (v != 0 && depth[x] < far)
+                line[x] = blend_rgb(line[x], colour, (uint32_t)v);
+        }
+    }
+}
+
+void draw_board_shadow(const RiderState& p)
+{
+    float h = fmaxf(p.pos_y - terrain_height(p.pos_x, p.pos_z), 0.0f);
+    if (h > SHADOW_MAX_HEIGHT)
+        return;
+    draw_blobs(h);
+    if (rider_vertex_count() == SHADOW_HULL_MESH_VERTICES && rider_triangle_count() <= 32000)
+        draw_body_shadow(p, h);
+}
