@@ -46,7 +46,9 @@ constexpr const char* CLIMB = "A4:2 B4:2 C#5:4 E5:4 C#5:4 | B4:4 A4:4 E4:8 | G4:
 constexpr const char* CHORUS = "E5:6! C#5:2 E5:4 F#5:4 | E5:8 B4:4 G#4:4 | F#5:6! E5:2 D#5:4 B4:4 | "
                                "C#5:12 _:4 | E5:6! C#5:2 E5:4 F#5:4 | G#5:8 F#5:4 E5:4 | "
                                "F#5:6! E5:2 D#5:4 F#5:4 | E5:16";
-constexpr const char* BRIDGE = "G5:16 | A5:16 | B5:8 G5:8 | E5:16 | G5:16 | F#5:16 | D#5:16 | B4:8 D#5:4 F#5:4";
+// sung long notes first, then the lead breaks into a run
+constexpr const char* BRIDGE = "G5:16 | A5:16 | B5:8 G5:8 | E5:16 | G5:2 A5:2 B5:2 D6:2 B5:2 A5:2 G5:4 | "
+                               "F#5:2 G5:2 A5:2 F#5:2 D5:8 | D#5:2 F#5:2 B5:4 A5:2 F#5:2 D#5:4 | B4:4 D#5:4 F#5:4 B5:4";
 
 constexpr Section SONG[] = {
     {"E C G D", 4, FEEL_RIFF, RIFF},             // intro
