@@ -93,7 +93,7 @@ struct GroundCell {
     float fx, fz;
 };
 
-template <typename T> static float bilinear(const T* grid, const GroundCell& g)
+template <typename T> static inline float bilinear(const T* grid, const GroundCell& g)
 {
     const T* p = grid + g.cell;
     float a = (float)p[0] + ((float)p[1] - (float)p[0]) * g.fx;
