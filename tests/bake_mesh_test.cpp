@@ -281,52 +281,40 @@ TEST(BakedMesh, JointsSitInsideTheirParts)
     }
 }
 
-// Posed by the game's own skeleton and skinning, bent knees and elbows stay covered: each joint
-// lies inside both segments that meet there, the hips inside the torso, the ankles in the boots.
-TEST(BakedMesh, BentJointsStayCovered)
-{
-    const Mesh& m = baked_mesh();
-    ASSERT_TRUE(m.loaded);
-    std::string fault;
-    auto parts = closed_parts(mesh_triangle_list(m), fault);
-    size_t vertex_bytes = sizeof(MeshVertex) * m.vertices.size();
-    std::vector<uint8_t> section(8 + vertex_bytes + sizeof(MeshTriangle) * m.triangles.size());
-    uint32_t counts[2] = {(uint32_t)m.vertices.size(), (uint32_t)m.triangles.size()};
-    memcpy(section.data(), counts, 8);
-    memcpy(section.data() + 8, m.vertices.data(), vertex_bytes);
-    memcpy(section.data() + 8 + vertex_bytes, m.triangles.data(),
-           sizeof(MeshTriangle) * m.triangles.size());
-    set_rider_mesh(section.data());
+namespace {
 
-    struct Pose {
-        const char* name;
-        float crouch, air_time, grab;
-        int32_t grab_id;
-        float wipeout_timer;
-    } poses[] = {
-        {"standing", 0.0f, 0.0f, 0.0f, 0, 0.0f},
-        {"deep crouch", 1.0f, 0.0f, 0.0f, 0, 0.0f},
-        {"indy grab", 0.0f, 0.5f, 1.0f, 1, 0.0f},
-        {"nose grab", 0.0f, 0.5f, 1.0f, -2, 0.0f},
-        {"sitting after a fall", 0.0f, 0.0f, 0.0f, 0, 0.7f},
-    };
-    struct Joint {
-        const char* name;
-        uint32_t bone;    // whose origin, or point at `along` on its y axis, is the joint
-        float along;
-        uint32_t inside[2]; // the bones whose parts must hold it
-    } joints[] = {
-        {"rear hip", BONE_THIGH_REAR, 0.0f, {BONE_TORSO, BONE_THIGH_REAR}},
-        {"front hip", BONE_THIGH_FRONT, 0.0f, {BONE_TORSO, BONE_THIGH_FRONT}},
-        {"rear knee", BONE_SHIN_REAR, 0.0f, {BONE_THIGH_REAR, BONE_SHIN_REAR}},
-        {"front knee", BONE_SHIN_FRONT, 0.0f, {BONE_THIGH_FRONT, BONE_SHIN_FRONT}},
-        {"rear ankle", BONE_SHIN_REAR, -REST_SHIN, {BONE_BOARD, BONE_SHIN_REAR}},
-        {"front ankle", BONE_SHIN_FRONT, -REST_SHIN, {BONE_BOARD, BONE_SHIN_FRONT}},
-        {"rear elbow", BONE_FOREARM_REAR, 0.0f, {BONE_UPPER_ARM_REAR, BONE_FOREARM_REAR}},
-        {"front elbow", BONE_FOREARM_FRONT, 0.0f, {BONE_UPPER_ARM_FRONT, BONE_FOREARM_FRONT}},
-        {"neck", BONE_HEAD, 0.0f, {BONE_TORSO, BONE_HEAD}},
-    };
-    for (const Pose& pose : poses) {
+// Poses for the game's own skeleton and skinning, among those that bend the rider most.
+struct Pose {
+    const char* name;
+    float crouch, air_time, grab;
+    int32_t grab_id;
+    float wipeout_timer;
+};
+const Pose POSES[] = {
+    {"standing", 0.0f, 0.0f, 0.0f, 0, 0.0f},
+    {"deep crouch", 1.0f, 0.0f, 0.0f, 0, 0.0f},
+    {"indy grab", 0.0f, 0.5f, 1.0f, 1, 0.0f},
+    {"nose grab", 0.0f, 0.5f, 1.0f, -2, 0.0f},
+    {"sitting after a fall", 0.0f, 0.0f, 0.0f, 0, 0.7f},
+};
+
+// A mesh section holding the baked mesh, handed to the rider passes.
+struct PosedMesh {
+    std::vector<uint8_t> section;
+    explicit PosedMesh(const Mesh& m)
+    {
+        size_t vertex_bytes = sizeof(MeshVertex) * m.vertices.size();
+        section.resize(8 + vertex_bytes + sizeof(MeshTriangle) * m.triangles.size());
+        uint32_t counts[2] = {(uint32_t)m.vertices.size(), (uint32_t)m.triangles.size()};
+        memcpy(section.data(), counts, 8);
+        memcpy(section.data() + 8, m.vertices.data(), vertex_bytes);
+        memcpy(section.data() + 8 + vertex_bytes, m.triangles.data(), sizeof(MeshTriangle) * m.triangles.size());
+        set_rider_mesh(section.data());
+    }
+    ~PosedMesh() { set_rider_mesh(asset_block(4)); }
+    // Poses the rider at the origin and skins the mesh into skinned_positions.
+    void pose(const Pose& pose)
+    {
         RiderState r;
         memset(&r, 0, sizeof r);
         r.speed = 6.0f;
@@ -347,6 +335,75 @@ TEST(BakedMesh, BentJointsStayCovered)
         camera = {0.0f, -4.0f, 1.0f, 320.0f, 600.0f, 180.0f};
         build_pose(r);
         draw_rider(r);
+    }
+};
+
+// Cells of a ground grid (1 cm, 4 m x 2 m around the rider) covered by triangles of posed points
+// cast along the afternoon sun onto level snow under the rider's lowest point, either winding.
+std::vector<uint8_t> sun_shadow(const uint32_t* triangles, size_t count)
+{
+    float ground = skinned_positions[0].y;
+    for (uint32_t i = 0; i < SHADOW_HULL_MESH_VERTICES; i++)
+        ground = fminf(ground, skinned_positions[i].y);
+    const int W = 400, H = 200;
+    std::vector<uint8_t> cells(W * H, 0);
+    auto cast = [&](Vec3 p, float& x, float& y) {
+        float a = p.y - ground; // 1.04 m toward -x and 0.52 m toward -z per metre of height
+        x = (p.x - bone_frames[BONE_BOARD].origin.x - a * 1.04f + 3.0f) * 100.0f;
+        y = (p.z - bone_frames[BONE_BOARD].origin.z - a * 0.52f + 1.2f) * 100.0f;
+    };
+    for (size_t t = 0; t < count; t++) {
+        float x[3], y[3];
+        for (int k = 0; k < 3; k++)
+            cast(skinned_positions[triangles[3 * t + k]], x[k], y[k]);
+        float a = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        if (fabsf(a) < 1e-6f)
+            continue;
+        int x0 = (int)fmaxf(0, floorf(fminf(x[0], fminf(x[1], x[2]))));
+        int x1 = (int)fminf(W - 1, ceilf(fmaxf(x[0], fmaxf(x[1], x[2]))));
+        int y0 = (int)fmaxf(0, floorf(fminf(y[0], fminf(y[1], y[2]))));
+        int y1 = (int)fminf(H - 1, ceilf(fmaxf(y[0], fmaxf(y[1], y[2]))));
+        for (int j = y0; j <= y1; j++)
+            for (int i = x0; i <= x1; i++) {
+                float px = i + 0.5f, py = j + 0.5f;
+                float b1 = ((px - x[0]) * (y[2] - y[0]) - (py - y[0]) * (x[2] - x[0])) / a;
+                float b2 = ((py - y[0]) * (x[1] - x[0]) - (px - x[0]) * (y[1] - y[0])) / a;
+                if (b1 >= 0 && b2 >= 0 && b1 + b2 <= 1)
+                    cells[j * W + i] = 1;
+            }
+    }
+    return cells;
+}
+
+} // namespace
+
+// Bent knees and elbows stay covered: each joint lies inside both segments that meet there, the
+// hips inside the torso, the ankles in the boots.
+TEST(BakedMesh, BentJointsStayCovered)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    std::string fault;
+    auto parts = closed_parts(mesh_triangle_list(m), fault);
+    PosedMesh posed(m);
+    struct Joint {
+        const char* name;
+        uint32_t bone;    // whose origin, or point at `along` on its y axis, is the joint
+        float along;
+        uint32_t inside[2]; // the bones whose parts must hold it
+    } joints[] = {
+        {"rear hip", BONE_THIGH_REAR, 0.0f, {BONE_TORSO, BONE_THIGH_REAR}},
+        {"front hip", BONE_THIGH_FRONT, 0.0f, {BONE_TORSO, BONE_THIGH_FRONT}},
+        {"rear knee", BONE_SHIN_REAR, 0.0f, {BONE_THIGH_REAR, BONE_SHIN_REAR}},
+        {"front knee", BONE_SHIN_FRONT, 0.0f, {BONE_THIGH_FRONT, BONE_SHIN_FRONT}},
+        {"rear ankle", BONE_SHIN_REAR, -REST_SHIN, {BONE_BOARD, BONE_SHIN_REAR}},
+        {"front ankle", BONE_SHIN_FRONT, -REST_SHIN, {BONE_BOARD, BONE_SHIN_FRONT}},
+        {"rear elbow", BONE_FOREARM_REAR, 0.0f, {BONE_UPPER_ARM_REAR, BONE_FOREARM_REAR}},
+        {"front elbow", BONE_FOREARM_FRONT, 0.0f, {BONE_UPPER_ARM_FRONT, BONE_FOREARM_FRONT}},
+        {"neck", BONE_HEAD, 0.0f, {BONE_TORSO, BONE_HEAD}},
+    };
+    for (const Pose& pose : POSES) {
+        posed.pose(pose);
         for (const Joint& j : joints) {
             Vec3 at = frame_point(bone_frames[j.bone], {0.0f, j.along, 0.0f});
             for (uint32_t bone : j.inside) {
@@ -358,7 +415,30 @@ TEST(BakedMesh, BentJointsStayCovered)
             }
         }
     }
-    set_rider_mesh(asset_block(4));
+}
+
+// Cast along the sun, the hull's shadow is the body's: it covers nearly all of the mesh's shadow
+// and reaches hardly anywhere the mesh's does not.
+TEST(ShadowHull, CastsTheBodysShadow)
+{
+    const Mesh& m = baked_mesh();
+    ASSERT_TRUE(m.loaded);
+    ASSERT_EQ(m.vertices.size(), (size_t)SHADOW_HULL_MESH_VERTICES);
+    PosedMesh posed(m);
+    for (const Pose& pose : POSES) {
+        posed.pose(pose);
+        auto body = sun_shadow(m.triangles[0].index, m.triangles.size());
+        auto hull = sun_shadow(&shadow_hull_triangles[0][0], SHADOW_HULL_TRIANGLES);
+        int both = 0, body_only = 0, hull_only = 0;
+        for (size_t i = 0; i < body.size(); i++) {
+            both += body[i] && hull[i];
+            body_only += body[i] && !hull[i];
+            hull_only += hull[i] && !body[i];
+        }
+        EXPECT_GT(both, 2000) << pose.name;
+        EXPECT_LT(body_only, both / 10) << pose.name << ": the hull misses part of the body's shadow";
+        EXPECT_LT(hull_only, both / 50) << pose.name << ": the hull casts shadow where the body does not";
+    }
 }
 
 TEST(ShadowHull, IndexesTheBakedMesh)
