@@ -86,8 +86,8 @@ constexpr float BEND_DEEP = 0.6f;        // deep carve: reach down to the snow
 constexpr float BEND_AIR_TUCK = 0.3f;
 constexpr float BEND_BRAKE = -0.1f;
 constexpr float BEND_GRAB_TOE = 0.4f;    // chest down toward a toe-edge grab before the reach loop
-constexpr float BEND_GRAB_HEEL = 0.12f;
-constexpr float SIDE_GRAB_TIP = 0.55f;   // lean toward the nose or tail being grabbed
+constexpr float BEND_GRAB_HEEL = 0.4f;  // chest down over a heel-edge grab, so the head stays off the cork's axis
+constexpr float SIDE_GRAB_TIP = 0.0f;   // no lean toward a grabbed tip: on a cork it tipped the head under the board
 constexpr float GRAB_PELVIS_HEIGHT = 0.5f; // knees pulled up to bring the board to the hand
 constexpr float TORSO_SIDE_PRESS = -0.22f; // lean over the pressed end
 constexpr float TORSO_SIDE_BUTTER = -0.25f;
@@ -140,6 +140,7 @@ constexpr float PIN_HEIGHT_FLIP = 0.954f;
 
 struct Channels {
     float s;         // stance sign
+    float mirror;    // -1 goofy: a goofy rider is the regular one seen in a mirror
     bool air, rail, snow, wipe;
     float air_w;     // airborne weight
     float pin_w;     // centre-of-mass pin weight
@@ -164,6 +165,7 @@ Channels make_channels(const RiderState& r)
 {
     Channels c;
     c.s = stance_sign(r);
+    c.mirror = goofy ? -1.0f : 1.0f;
     c.air = r.air_time != 0.0f;
     c.rail = r.rail_index >= 0;
     c.snow = !c.air && !c.rail;
@@ -256,7 +258,7 @@ BoneFrame board_frame(const RiderState& r, const Channels& c)
         yaw += YAW_JUMP_LEAN * s * r.lean * w;
     }
     yaw += (r.takeoff_right_lead ? YAW_POKE : -YAW_POKE) * r.poke;
-    yaw -= (0.38f + 0.52f * c.t) * c.G * (s > 0.0f ? 1.0f : 0.3f);
+    yaw -= (0.38f + 0.52f * c.t) * c.G * c.mirror * (r.facing ? 0.3f : 1.0f);
     if (c.wipe)
         yaw += r.tumble_angle;
     yaw += YAW_TWIST * r.twist + YAW_PREWIND * r.prewind;
@@ -308,7 +310,7 @@ BoneFrame board_frame(const RiderState& r, const Channels& c)
     float pitch = s * (float)r.flip_dir * r.flip_angle;
     pitch += c.air ? air_pitch_angle(r) : r.foot_tilt * c.land_w;
     pitch += PITCH_PRESS * r.press + PITCH_BUTTER * r.butter;
-    pitch += (0.18f + 0.115f * c.t) * c.G;
+    pitch += (0.18f + 0.115f * c.t) * c.G * c.mirror;
     pitch += PITCH_WOBBLE * r.spin_wobble * PITCH_WOBBLE_SCALE * std::sin(r.spin_angle) * c.air_w;
     Vec3 z = axes[2];
     turn_axes(axes, 2, z, pitch);
@@ -436,8 +438,8 @@ void build_pose(const RiderState& r)
     // Pelvis point, board-local.
     float heel = c.carve < 0.0f ? -c.carve : 0.0f;
     float absorb = r.absorb > r.absorb_used ? r.absorb : r.absorb_used;
-    // Fore and aft follow the stance: a goofy rider is the mirror image, not the regular one turned round.
-    float px = 0.538f * r.poke * s;
+    // Fore-aft shifts flip for goofy: the body must mirror the regular one, not turn round with the board.
+    float px = 0.538f * r.poke * c.mirror;
     px += SHIFT_BUTTER * r.butter + SHIFT_PRESS * r.press + SHIFT_AIR_PRESS * r.air_press * s * c.air_w;
     px += SHIFT_CARVE_X * std::fabs(c.carve) * s + SHIFT_TWIST_X * r.twist;
     float py = PELVIS_HEIGHT - DROP_CROUCH * c.crouch - DROP_CHARGE * r.charge_crouch - DROP_ABSORB * absorb -
