@@ -20,7 +20,7 @@ static void snow_row(void* ctx, int y)
         float d1, d2;
         cells(u * 96.0f, v * 96.0f, 313u, d1, d2, 96);
         float crust = (d2 - d1) < 0.08f ? -0.6f : 0.0f; // thin cracks between crust plates
-        out[x] = 11.0f * drift + 5.0f * ripple + 12.0f * grain + 5.0f * crust;
+        out[x] = 26.0f * drift + 12.0f * ripple + 28.0f * grain + 10.0f * crust;
     }
 }
 
