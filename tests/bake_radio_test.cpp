@@ -186,6 +186,8 @@ TEST(MusicScore, EveryTuneParsesToWholeBars)
         {"rope climb", music::rope::CLIMB},
         {"rope chorus", music::rope::CHORUS},
         {"rope bridge", music::rope::BRIDGE},
+        {"rope gang high", music::rope::WHOA_HIGH},
+        {"rope gang low", music::rope::WHOA_LOW},
         {"tracking tune", music::tracking::TUNE},
         {"tracking answer", music::tracking::ANSWER},
         {"home verse", music::home::VERSE_TUNE},

@@ -86,6 +86,9 @@ void play_epiano(Bus& bus, int start, int length, float note, float velocity);
 // Plucked string (a noise burst in a tuned, damped delay loop); brightness 0..1.
 void play_pluck(Bus& bus, int start, int length, float note, float velocity, float brightness, uint32_t seed);
 
+// A gang of voices singing "whoa": detuned saws through the mouth's three formants, gliding from oo to oh.
+void play_choir(Bus& bus, int start, int length, float note, float velocity, uint32_t seed);
+
 struct Kick {
     float start_hz, end_hz, sweep, decay, click, drive; // pitch falls over sweep s, amplitude over decay s
 };

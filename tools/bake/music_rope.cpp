@@ -33,6 +33,7 @@ struct Section {
     int bars;
     Feel feel;
     const char* tune;  // repeated to fill the section; null for none
+    bool gang = false; // the band sings whoa-oh behind the tune
     bool last = false; // the last time round: the tune doubled an octave up, more cymbals
 };
 
@@ -46,23 +47,26 @@ constexpr const char* CLIMB = "A4:2 B4:2 C#5:4 E5:4 C#5:4 | B4:4 A4:4 E4:8 | G4:
 constexpr const char* CHORUS = "E5:6! C#5:2 E5:4 F#5:4 | E5:8 B4:4 G#4:4 | F#5:6! E5:2 D#5:4 B4:4 | "
                                "C#5:12 _:4 | E5:6! C#5:2 E5:4 F#5:4 | G#5:8 F#5:4 E5:4 | "
                                "F#5:6! E5:2 D#5:4 F#5:4 | E5:16";
+// the gang's two parts, in thirds
+constexpr const char* WHOA_HIGH = "E4:12 C#4:4 | E4:12 B3:4 | F#4:12 D#4:4 | E4:16";
+constexpr const char* WHOA_LOW = "C#4:12 A3:4 | B3:12 G#3:4 | D#4:12 B3:4 | C#4:16";
 // sung long notes first, then the lead breaks into a run
 constexpr const char* BRIDGE = "G5:16 | A5:16 | B5:8 G5:8 | E5:16 | G5:2 A5:2 B5:2 D6:2 B5:2 A5:2 G5:4 | "
                                "F#5:2 G5:2 A5:2 F#5:2 D5:8 | D#5:2 F#5:2 B5:4 A5:2 F#5:2 D#5:4 | B4:4 D#5:4 F#5:4 B5:4";
 
 constexpr Section SONG[] = {
-    {"E C G D", 4, FEEL_RIFF, RIFF},             // intro
-    {"E C G D", 16, FEEL_VERSE, VERSE},          // verse 1
-    {"A A C D", 4, FEEL_CLIMB, CLIMB},           // climb
-    {"A E B C#", 16, FEEL_CHORUS, CHORUS},       // chorus 1
-    {"E C G D", 16, FEEL_VERSE, VERSE},          // verse 2
-    {"A A C D", 4, FEEL_CLIMB, CLIMB},           // climb
-    {"A E B C#", 16, FEEL_CHORUS, CHORUS},       // chorus 2
-    {"C D E E C D B B", 8, FEEL_BRIDGE, BRIDGE}, // half-time bridge
-    {"B", 4, FEEL_BUILD, nullptr},               // build
-    {"A E B C#", 16, FEEL_CHORUS, CHORUS, true}, // last chorus
-    {"E C G D", 4, FEEL_RIFF, RIFF},             // the riff again
-    {"E", 2, FEEL_HIT, nullptr},                 // last hit, ringing
+    {"E C G D", 4, FEEL_RIFF, RIFF},                   // intro
+    {"E C G D", 16, FEEL_VERSE, VERSE},                // verse 1
+    {"A A C D", 4, FEEL_CLIMB, CLIMB},                 // climb
+    {"A E B C#", 16, FEEL_CHORUS, CHORUS},             // chorus 1
+    {"E C G D", 16, FEEL_VERSE, VERSE},                // verse 2
+    {"A A C D", 4, FEEL_CLIMB, CLIMB},                 // climb
+    {"A E B C#", 16, FEEL_CHORUS, CHORUS, true},       // chorus 2
+    {"C D E E C D B B", 8, FEEL_BRIDGE, BRIDGE},       // half-time bridge
+    {"B", 4, FEEL_BUILD, nullptr},                     // build
+    {"A E B C#", 16, FEEL_CHORUS, CHORUS, true, true}, // last chorus
+    {"E C G D", 4, FEEL_RIFF, RIFF},                   // the riff again
+    {"E", 2, FEEL_HIT, nullptr},                       // last hit, ringing
 };
 constexpr int SONG_BARS = song_bars(SONG);
 
@@ -255,6 +259,13 @@ void compose_cut_the_rope(Bus& out)
                 play_note(
                     b.lead, LEAD, at, beat_span(CLOCK, n.beats * 0.92f), n.note + 12.0f, n.velocity * 0.3f, b.seed++);
         }
+        tune.clear();
+        if (sec.gang) {
+            fill_line(WHOA_HIGH, beat, end, tune);
+            fill_line(WHOA_LOW, beat, end, tune);
+        }
+        for (const Note& n : tune)
+            play_choir(b.lead, at_beat(CLOCK, n.beat), beat_span(CLOCK, n.beats * 0.95f), n.note, n.velocity, b.seed++);
         tune.clear();
         beat = end;
     }

@@ -290,6 +290,53 @@ void play_pluck(Bus& bus, int start, int length, float note, float velocity, flo
     }
 }
 
+void play_choir(Bus& bus, int start, int length, float note, float velocity, uint32_t seed)
+{
+    struct Vowel {
+        float hz[3], level[3];
+    };
+    static constexpr Vowel OO = {{300.0f, 870.0f, 2240.0f}, {1.0f, 0.35f, 0.12f}};
+    static constexpr Vowel OH = {{570.0f, 840.0f, 2410.0f}, {1.0f, 0.45f, 0.2f}};
+    constexpr int VOICES = 4;
+    float phase[VOICES], step[VOICES], drift[VOICES];
+    Noise n {seed * 747796405u + 3u};
+    for (int v = 0; v < VOICES; v++) {
+        float cents = 0.12f * (float)(2 * v - VOICES + 1) / (float)VOICES; // no two singers quite agree
+        step[v] = note_hz(note + cents) / (float)MUSIC_RATE;
+        phase[v] = 0.5f + 0.5f * noise_next(n);
+        drift[v] = 0.25f * (float)v;
+    }
+    Svf formant[3] = {};
+    float level = 0.0f, rise = 1.0f / (0.09f * MUSIC_RATE), fall = fall_rate(0.18f);
+    int glide = MUSIC_RATE / 6; // the w of whoa
+    for (int i = 0;; i++) {
+        int at = start + i;
+        if (at >= (int)bus.size())
+            break;
+        if (i < length)
+            level = level + rise > 1.0f ? 1.0f : level + rise;
+        else if ((level *= fall) < 0.001f)
+            break;
+        float u = i < glide ? (float)i / (float)glide : 1.0f;
+        if ((i & 15) == 0)
+            for (int k = 0; k < 3; k++)
+                svf_tune(formant[k], OO.hz[k] + (OH.hz[k] - OO.hz[k]) * u, 0.25f);
+        float x = 0.0f;
+        for (int v = 0; v < VOICES; v++) {
+            float wob = 1.0f + 0.004f * sin_turns(drift[v]); // each singer's own slow vibrato
+            float dt = step[v] * wob;
+            x += 2.0f * phase[v] - 1.0f - blep(phase[v], dt);
+            phase[v] = wrap(phase[v] + dt);
+            drift[v] = wrap(drift[v] + (4.6f + 0.3f * (float)v) / (float)MUSIC_RATE);
+        }
+        float y = 0.0f;
+        for (int k = 0; k < 3; k++)
+            y += svf_step(formant[k], x).band * (OO.level[k] + (OH.level[k] - OO.level[k]) * u);
+        if (at >= 0)
+            bus[at] += y * level * velocity * 0.04f;
+    }
+}
+
 void play_kick(Bus& bus, int at, float velocity, const Kick& k)
 {
     float sweep = fall_rate(k.sweep), decay = fall_rate(k.decay), click_rate = fall_rate(0.004f);
