@@ -117,11 +117,13 @@ static void scene_pass(benchmark::State& state, const BenchScene& s, int pass)
             draw_rails();
             break;
         case PASS_RIDER:
+            build_pose(rider);
             draw_rider(rider);
             draw_rider_triangles();
             break;
         default:
             draw_board_tracks(rider, 0);
+            draw_board_shadow(rider);
             draw_hand_drag_spray(rider, 0);
             draw_snow_spray(rider, 0);
             if (course_index == 1)
