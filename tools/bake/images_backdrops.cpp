@@ -33,7 +33,7 @@ void ghost_ridge_scene(Landscape& L)
     L.sun_colour = rgb(1.22f, 1.14f, 1.0f);
     L.sky_light = rgb(0.30f, 0.40f, 0.60f);
     L.bounce = rgb(0.10f, 0.11f, 0.13f);
-    L.rock = rgb(0.17f, 0.15f, 0.15f);
+    L.rock = rgb(0.15f, 0.15f, 0.165f);
     L.forest = rgb(0.05f, 0.09f, 0.08f);
     L.shadows = 1.0f;
     L.haze = rgb8(214, 228, 241);

@@ -135,7 +135,7 @@ static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t
 
     float detail = fbm(x * 0.003f, z * 0.003f, L.seed + 41u, 4);
     // couloirs run down the fall line, so stretch the noise along height
-    float streak = fbm(x * 0.012f, z * 0.012f + h * 0.004f, L.seed + 43u, 3);
+    float streak = fbm(x * 0.012f, z * 0.012f + h * 0.008f, L.seed + 43u, 3);
     // snow clings where the slope lets it; gullies and the high flanks hold more
     float snow = smooth(L.snow_slope - 0.16f, L.snow_slope + 0.06f, ny + 0.16f * detail + 0.08f * streak);
     float forest = 0.0f;
@@ -145,7 +145,7 @@ static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t
         forest *= 0.55f + 0.45f * smooth(-0.3f, 0.3f, fbm(x * 0.004f, z * 0.004f, L.seed + 53u, 3));
     }
     Rgb snow_albedo = rgb(0.97f, 0.975f, 0.985f);
-    Rgb ground = mix(L.rock * (0.8f + 0.4f * streak), snow_albedo, snow);
+    Rgb ground = mix(L.rock * (0.85f + 0.25f * streak), snow_albedo, snow);
     ground = mix(ground, mix(L.forest, snow_albedo, 0.22f), forest);
 
     float fog = 1.0f - pexp(-t / L.haze_distance);
@@ -201,6 +201,7 @@ static void paint_column(void* ctx, int column)
     float last_t = t * 0.99f; // the sample before, for the slope along the ray
     float last_h = landscape_height(L, dx * last_t, dz * last_t, 8);
     bool last_exact = true;
+    float fine_end = -1.0f, fine_step = 0.0f; // a steep face re-marched in small steps
     while (t < FAR_LIMIT && top > 0.0f) {
         float x = dx * t, z = dz * t;
         // finer ridges than a pixel would only alias
@@ -215,7 +216,18 @@ static void paint_column(void* ctx, int column)
             row = horizon - (h - drop - L.eye) / t * L.focal_y;
         }
         // a rise of a fraction of a row is left to the next sample: shading is the costly part
-        if (exact && (row < top - 0.35f || (row < top && top >= (float)L.height))) {
+        bool visible = exact && (row < top - 0.35f || (row < top && top >= (float)L.height));
+        // a face rising many rows in one step would be smeared up the column: step back and
+        // walk it again finely, so each sample's colour covers a row or two
+        if (visible && fine_end < 0.0f && top < (float)L.height && top - row > 3.0f) {
+            int n = (int)((top - row) * 0.5f) + 1;
+            n = n > 24 ? 24 : n;
+            fine_end = t;
+            fine_step = (t - last_t) / (float)n;
+            t = last_t + fine_step;
+            continue;
+        }
+        if (visible) {
             if (!last_exact)
                 last_h = landscape_height(L, dx * last_t, dz * last_t, oct);
             Rgb c = terrain_colour(L, x, z, h, t, oct, dx, dz, (h - last_h) / (t - last_t));
@@ -237,6 +249,14 @@ static void paint_column(void* ctx, int column)
         // far below the covered rows the terrain would need a cliff to show: stride longer there
         float gap = row - top;
         gap = gap < 0.0f ? 0.0f : (gap > 40.0f ? 40.0f : gap);
+        if (fine_end > 0.0f) {
+            if (t >= fine_end * 0.99999f)
+                fine_end = -1.0f; // the interval is done; the coarse march goes on from here
+            else {
+                t = t + fine_step > fine_end ? fine_end : t + fine_step;
+                continue;
+            }
+        }
         t *= 1.0036f + 0.00042f * gap;
         t += 0.6f;
     }
