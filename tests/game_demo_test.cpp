@@ -1,9 +1,15 @@
-// Trick demonstrations ridden through the real simulation: each kind in both stances
-// either lands its trick (a recording whose newest frame passes the kind's check) or
-// records nothing; either way the rider is left at the jump practice start.
+// Trick demonstrations ridden through the real simulation: every kind lands its trick in
+// both stances, the goofy body mirrors the regular one, a refused or finished run leaves
+// the practice start, and the title hands a landed run to the replay.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "body/body.h"
 
 #include "game/demo.h"
 #include "game/game.h"
@@ -12,29 +18,137 @@
 
 namespace {
 
+// A point in the axes of the posed board.
+Vec3 board_local(const BoneFrame* bones, Vec3 p)
+{
+    const BoneFrame& b = bones[BONE_BOARD];
+    Vec3 d = {p.x - b.origin.x, p.y - b.origin.y, p.z - b.origin.z};
+    return {dot(b.x_axis, d), dot(b.y_axis, d), dot(b.z_axis, d)};
+}
+
 class DemoTest : public ::testing::Test {
 protected:
     void SetUp() override { reset_game_globals(); }
     void TearDown() override { reset_game_globals(); }
 };
 
-// Kinds whose scripted run lands today, in both stances. The rodeo (2) and the double
-// corks of 12 to 14 still count one rotation too few or too many.
-constexpr int32_t LANDING_KINDS[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17};
+// Each kind's trick as the landed record must show it, written out apart from the
+// demonstration's own check so that a wrong check cannot pass its own run.
+struct DemoCase {
+    int32_t kind;
+    const char* name;
+    int32_t halfturns; // |label_halfturns|
+    int32_t flips;
+    int32_t grab;
+    int32_t side; // +1 backside, -1 frontside, 0 straight
+    bool from_switch;
+};
 
-TEST_F(DemoTest, LandedKindsRecordTheirTrick)
+const DemoCase DEMO_CASES[] = {
+    {2, "BsDoubleRodeo900Melon", 5, 2, GRAB_MELON, 1, false},
+    {3, "Method", 0, 0, GRAB_METHOD, 0, false},
+    {4, "NoseGrab", 0, 0, GRAB_NOSE, 0, false},
+    {5, "TailGrab", 0, 0, GRAB_TAIL, 0, false},
+    {6, "BsCork1080Nose", 6, 1, GRAB_NOSE, 1, false},
+    {7, "Bs720Tail", 4, 0, GRAB_TAIL, 1, false},
+    {8, "BsCork1080Tail", 6, 1, GRAB_TAIL, 1, false},
+    {9, "Bs540NosePoke", 3, 0, GRAB_NOSE_POKE, 1, false},
+    {10, "Fs720TailPoke", 4, 0, GRAB_TAIL_POKE, -1, false},
+    {11, "Bs1080Tail", 6, 0, GRAB_TAIL, 1, false},
+    {12, "BsDoubleCork1260Melon", 7, 2, GRAB_MELON, 1, false},
+    {13, "FsDoubleCork1260Indy", 7, 2, GRAB_INDY, -1, false},
+    {14, "SwitchFsDoubleCork1440Melon", 8, 2, GRAB_MELON, -1, true},
+    {15, "BsCork1080Indy", 6, 1, GRAB_INDY, 1, false},
+    {16, "SwitchBs1620Indy", 9, 2, GRAB_INDY, 1, true},
+    {17, "SwitchBsTripleCork1620Melon", 9, 3, GRAB_MELON, 1, true},
+};
+static_assert(sizeof(DEMO_CASES) / sizeof(DEMO_CASES[0]) == 16);
+
+struct DemoParam {
+    DemoCase c;
+    bool goofy;
+};
+
+void PrintTo(const DemoParam& p, std::ostream* os) { *os << "kind " << p.c.kind << (p.goofy ? " goofy" : " regular"); }
+
+std::string landing_summary(const RiderState& r)
 {
+    char s[256];
+    snprintf(s, sizeof s,
+             "zone %d wipeouts %d clean %d halfturns %d flips %d grab %d grab time %.3f landing error %.3f "
+             "right lead %d switch %d",
+             r.landing_zone, r.wipeouts, r.clean, r.label_halfturns, r.label_flips, r.label_grab, r.last_grab_time,
+             r.landing_error, r.takeoff_right_lead, r.takeoff_switch);
+    return s;
+}
+
+class DemoKindTest : public ::testing::TestWithParam<DemoParam> {
+protected:
+    void SetUp() override { reset_game_globals(); }
+    void TearDown() override { reset_game_globals(); }
+};
+
+TEST_P(DemoKindTest, LandsItsTrick)
+{
+    const DemoCase& c = GetParam().c;
+    goofy = GetParam().goofy;
+    int32_t frames = start_demo(c.kind);
+    // A refused run keeps the ring's bytes, so its last frame still tells what went wrong.
+    const RiderState& last = replay_ring[(frames > 0 ? frames : DEMO_FRAMES) - 1];
+    ASSERT_GT(frames, 0) << landing_summary(last);
+    // 644 steps record 322 frames; the newest is the rider after the last step.
+    EXPECT_EQ(frames, DEMO_FRAMES);
+    EXPECT_EQ(replay_count, frames);
+    EXPECT_EQ(last.landing_zone, ZONE_LANDING_FACE);
+    EXPECT_EQ(last.wipeouts, 0);
+    EXPECT_EQ(std::abs(last.label_halfturns), c.halfturns);
+    EXPECT_EQ(last.label_flips, c.flips);
+    EXPECT_EQ(last.label_grab, c.grab);
+    EXPECT_EQ(last.takeoff_switch != 0, c.from_switch);
+    if (c.side != 0) {
+        bool backside = (last.label_halfturns > 0) != (last.takeoff_right_lead != 0);
+        EXPECT_EQ(backside, c.side > 0);
+    }
+}
+
+std::vector<DemoParam> every_demo()
+{
+    std::vector<DemoParam> v;
+    for (int g = 0; g < 2; g++)
+        for (const DemoCase& c : DEMO_CASES)
+            v.push_back({c, g != 0});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStances, DemoKindTest, ::testing::ValuesIn(every_demo()),
+                         [](const ::testing::TestParamInfo<DemoParam>& i) {
+                             return std::string(i.param.c.name) + (i.param.goofy ? "Goofy" : "Regular");
+                         });
+
+// The goofy run of a trick is the regular one seen in a mirror: mid-air, the body posed in
+// the board's own axes is the same with the fore-aft axis flipped and the two sides swapped.
+TEST_F(DemoTest, GoofyBodyMirrorsRegular)
+{
+    static BoneFrame posed[2][BONE_COUNT];
     for (int g = 0; g < 2; g++) {
-        for (int32_t kind : LANDING_KINDS) {
-            reset_game_globals();
-            goofy = g != 0;
-            int32_t frames = start_demo(kind);
-            EXPECT_GT(frames, 0) << "kind " << kind << " goofy " << g;
-            EXPECT_EQ(frames, replay_count);
-            // 644 steps record 322 frames; the newest is the rider after the last step.
-            EXPECT_EQ(frames, DEMO_FRAMES) << "kind " << kind;
-            EXPECT_TRUE(demo_landed(kind, *replay_frame(1))) << "kind " << kind << " goofy " << g;
-        }
+        reset_game_globals();
+        goofy = g != 0;
+        start_jump_practice_facing(0);
+        for (int f = 0; f < 114; f++) // a third of the way through the rodeo, grab held
+            sim_advance(demo_keys(2, rider), 1.0f / 60.0f);
+        ASSERT_GT(rider.air_time, 0.3f);
+        ASSERT_NE(rider.grab_id, 0);
+        build_pose(rider);
+        memcpy(posed[g], bone_frames, sizeof posed[g]);
+    }
+    const int other_side[BONE_COUNT] = {0, 1, 2, 4, 3, 6, 5, 8, 7, 10, 9};
+    for (int i = 1; i < BONE_COUNT; i++) {
+        Vec3 a = board_local(posed[0], posed[0][i].origin);
+        Vec3 b = board_local(posed[1], posed[1][other_side[i]].origin);
+        // The two runs cross slightly different snow, so allow a few millimetres.
+        EXPECT_NEAR(a.x, -b.x, 0.01f) << "bone " << i;
+        EXPECT_NEAR(a.y, b.y, 0.01f) << "bone " << i;
+        EXPECT_NEAR(a.z, b.z, 0.01f) << "bone " << i;
     }
 }
 
