@@ -39,8 +39,8 @@ static void powder(Canvas& C, float cx, float cy, float rx, float ry, float dens
             float a = smooth(1.0f, 0.45f, d) * density;
             if (a <= 0.0f)
                 continue;
-            float lit = sat(0.65f + 0.35f * u - 0.45f * v + 0.3f * n);
-            C.over(i, j, mix(rgb(0.66f, 0.74f, 0.88f), rgb(1.0f, 1.0f, 1.0f), lit), a);
+            float lit = sat(0.6f + 0.35f * u - 0.5f * v + 0.3f * n);
+            C.over(i, j, mix(rgb(0.58f, 0.66f, 0.82f), rgb(1.0f, 1.0f, 1.0f), lit), a);
         }
 }
 
@@ -79,23 +79,34 @@ static void snow_ground(Canvas& C, float (*top)(float), Rgb lit, Rgb shade, uint
     }
 }
 
-// Copies tree variant v of the atlas, w pixels wide with its foot at (x, y), hazed by k.
+// Copies tree variant v of the atlas, w pixels wide with its foot at (x, y), hazed by k; each
+// pixel averages a 4 x 4 grid over its footprint in the atlas, so the small trees keep soft edges.
 static void tree_sprite(Canvas& C, const uint8_t* atlas, int v, float x, float y, float w, Rgb haze, float k)
 {
     float h = 2.0f * w;
+    float step = 512.0f / w; // atlas pixels per canvas pixel
     for (int j = (int)(y - h); j < (int)y; j++)
         for (int i = (int)(x - 0.5f * w); i < (int)(x + 0.5f * w); i++) {
             if (i < 0 || j < 0 || i >= C.width || j >= C.height)
                 continue;
-            int sx = (int)(((float)i + 0.5f - (x - 0.5f * w)) / w * 512.0f);
-            int sy = (int)(((float)j + 0.5f - (y - h)) / h * 1024.0f);
-            sx = sx < 0 ? 0 : (sx > 511 ? 511 : sx);
-            sy = sy < 0 ? 0 : (sy > 1023 ? 1023 : sy);
-            const uint8_t* p = atlas + 4 * ((size_t)sy * 1536 + (size_t)v * 512 + (size_t)sx);
-            if (p[3] == 0)
+            float u0 = ((float)i - (x - 0.5f * w)) * step, v0 = ((float)j - (y - h)) * step;
+            float sum[4] = {0, 0, 0, 0};
+            for (int b = 0; b < 4; b++)
+                for (int a = 0; a < 4; a++) {
+                    int sx = (int)(u0 + ((float)a + 0.5f) * 0.25f * step), sy = (int)(v0 + ((float)b + 0.5f) * 0.25f * step);
+                    sx = sx < 0 ? 0 : (sx > 511 ? 511 : sx);
+                    sy = sy < 0 ? 0 : (sy > 1023 ? 1023 : sy);
+                    const uint8_t* p = atlas + 4 * ((size_t)sy * 1536 + (size_t)v * 512 + (size_t)sx);
+                    float al = (float)p[3];
+                    sum[0] += (float)p[0] * al;
+                    sum[1] += (float)p[1] * al;
+                    sum[2] += (float)p[2] * al;
+                    sum[3] += al;
+                }
+            if (sum[3] <= 0.0f)
                 continue;
-            Rgb c = rgb8(p[0], p[1], p[2]);
-            C.over(i, j, mix(c, haze, k), p[3] / 255.0f);
+            Rgb c = rgb(sum[0] / sum[3] / 255.0f, sum[1] / sum[3] / 255.0f, sum[2] / sum[3] / 255.0f);
+            C.over(i, j, mix(c, haze, k), sum[3] / (16.0f * 255.0f));
         }
 }
 
