@@ -120,3 +120,40 @@ TEST(GlowDisc, BrightensInsideAndClips)
     EXPECT_NE(frame_buffer[0 * 320 + 319], 0xFF000000u);
     EXPECT_EQ(frame_buffer[320 * 180], 0xFF000000u);
 }
+
+TEST(ComposeScene, ReplayFrameLooksAsItWasLivedAndSetsCaptions)
+{
+    fixture_field(0.0f, 0.4f, 180);
+    fixture_plain_snow();
+    replay_count = 0;
+    RiderState lived = fixture_rider(0.5f, 80.0f);
+    lived.pos_y += 2.0f;
+    lived.air_time = 0.4f;
+    lived.flight_time = 1.2f;
+    lived.time_to_land = 0.8f;
+    lived.spin_angle = -3.1415927f;
+    lived.spin_rate = 2.0f;
+    lived.grab_time = 0.25f;
+    lived.last_air = 1.5f;
+    lived.impact = 4.0f;
+    lived.jump_practice = 1;
+    lived.run_time = 9.0f;
+    rider = lived;
+    compose_scene(640, 360, 1, 0);
+    uint64_t live = frame_hash();
+    // the same record as the newest ring frame, with a different live rider
+    replay_ring[4] = lived;
+    replay_count = 5;
+    rider = fixture_rider(-3.0f, 20.0f);
+    caption_air = caption_spin_deg = caption_grab = -1.0f;
+    compose_scene(640, 360, 1, 1);
+    EXPECT_EQ(frame_hash(), live);
+    EXPECT_EQ(caption_air, 0.4f);
+    EXPECT_NEAR(caption_spin_deg, 180.0f, 1e-3f);
+    EXPECT_NEAR(caption_spin_rate_deg, 114.59156f, 1e-3f);
+    EXPECT_EQ(caption_grab, 0.25f);
+    EXPECT_EQ(caption_last_air, 1.5f);
+    EXPECT_EQ(caption_impact, 4.0f);
+    EXPECT_EQ(caption_practice, 1);
+    replay_count = 0;
+}
