@@ -161,7 +161,14 @@ static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t
     Rgb light = L.sun_colour * ndl + L.sky_light * (0.55f + 0.45f * ny) + L.bounce * (0.5f - 0.5f * ny);
     Rgb c = ground * light;
 
-    return mix(c, L.haze, sat(fog));
+    // the mist's top billows: brighter crowns, greyer hollows, fading out with distance
+    Rgb air = L.haze;
+    if (mist > 0.02f) {
+        float billow = fbm(x * 0.0011f, z * 0.0022f, L.seed + 61u, 4);
+        float k = mist * (1.0f - sat(t / 45000.0f));
+        air = air * (1.0f + k * (0.07f * billow - 0.02f));
+    }
+    return mix(c, air, sat(fog));
 }
 
 struct ColumnJob {
