@@ -84,6 +84,7 @@ void timber_pass_scene(Landscape& L)
     L.cloud_lit = rgb(0.86f, 0.89f, 0.93f);
     L.cloud_shade = rgb(0.56f, 0.61f, 0.69f);
     L.cloud_height = 1800.0f;
+    L.cloud_base = 2100.0f;
     L.cloud_scale = 2200.0f;
     L.cirrus = 0.0f;
 }

@@ -168,7 +168,13 @@ static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t
         float k = mist * (1.0f - sat(t / 45000.0f));
         air = air * (1.0f + k * (0.07f * billow - 0.02f));
     }
-    return mix(c, air, sat(fog));
+    c = mix(c, air, sat(fog));
+    // under a low deck the summits vanish into cloud
+    if (L.cloud_base > 0.0f) {
+        float veil = smooth(L.cloud_base - 250.0f, L.cloud_base + 350.0f, h + 200.0f * detail + 120.0f * streak);
+        c = mix(c, L.cloud_lit, 0.9f * veil);
+    }
+    return c;
 }
 
 struct ColumnJob {

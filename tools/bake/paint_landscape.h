@@ -47,6 +47,7 @@ struct Landscape {
     float cloud_cover;  // 0 clear .. 1 overcast
     Rgb cloud_lit, cloud_shade;
     float cloud_height; // metres above the eye of the cloud deck
+    float cloud_base;   // height above the floor where summits enter the cloud; 0 for none
     float cloud_scale;  // metres per cloud
     float cirrus;       // amount of high streaks
 };
