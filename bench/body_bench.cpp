@@ -1,5 +1,5 @@
 // The rider body's costs: one pose, one air update of the pose queries, and the rider's
-// vertex pass plus triangles for the baked mesh under a chase camera.
+// vertex pass plus triangles for the baked mesh under a chase camera, and each of the two alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -93,17 +93,26 @@ static void BM_UpdateAirBody(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAirBody)->Unit(benchmark::kMicrosecond);
 
-static void BM_DrawRider(benchmark::State& state)
+// The baked mesh posed for a carving rider under the game's chase camera at 1280 x 720.
+static bool chase_scene(benchmark::State& state, RiderState& r)
 {
     if (!mesh_loaded()) {
         state.SkipWithError("no baked rider mesh beside the benchmark");
-        return;
+        return false;
     }
     render_width = 1280;
     render_height = 720;
-    RiderState r = busy_rider(false);
+    r = busy_rider(false);
     build_pose(r);
-    place_camera(r, 0, (float)render_width, (float)render_height); // the game's chase camera
+    place_camera(r, 0, (float)render_width, (float)render_height);
+    return true;
+}
+
+static void BM_DrawRider(benchmark::State& state)
+{
+    RiderState r;
+    if (!chase_scene(state, r))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < render_width * render_height; i++)
@@ -115,3 +124,35 @@ static void BM_DrawRider(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawRider)->Name("BM_DrawRider/1280x720")->Unit(benchmark::kMicrosecond);
+
+// The two halves of BM_DrawRider: the per-vertex pass alone, then the triangles alone.
+static void BM_RiderVertexPass(benchmark::State& state)
+{
+    RiderState r;
+    if (!chase_scene(state, r))
+        return;
+    for (auto _ : state) {
+        draw_rider(r);
+        benchmark::DoNotOptimize(screen_vertices[0].red);
+    }
+}
+BENCHMARK(BM_RiderVertexPass)->Name("BM_RiderVertexPass/1280x720")->Unit(benchmark::kMicrosecond);
+
+static void BM_RiderTriangles(benchmark::State& state)
+{
+    RiderState r;
+    if (!chase_scene(state, r))
+        return;
+    draw_rider(r);
+    const RiderBox box = rider_bbox;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < render_width * render_height; i++)
+            depth_buffer[i] = 500.0f;
+        rider_bbox = box; // the pass clamps it in place
+        state.ResumeTiming();
+        draw_rider_triangles();
+        benchmark::DoNotOptimize(frame_buffer[0]);
+    }
+}
+BENCHMARK(BM_RiderTriangles)->Name("BM_RiderTriangles/1280x720")->Unit(benchmark::kMicrosecond);
