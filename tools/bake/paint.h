@@ -7,8 +7,6 @@
 
 // --- maths -------------------------------------------------------------------------
 
-inline constexpr float PI = 3.14159265f;
-
 float psin(float x);
 float pcos(float x);
 float pexp(float x);

@@ -118,7 +118,6 @@ static float sunlight(const Landscape& L, float x, float z, float h)
     return sat(lit);
 }
 
-// Lit and hazed colour of the terrain at distance t along a ray.
 // Lit and hazed colour of the terrain at distance t along a ray of direction (dx, dz); slope is
 // the height's change per metre along the ray, known from the march.
 static Rgb terrain_colour(const Landscape& L, float x, float z, float h, float t, int oct, float dx, float dz, float slope)

@@ -54,5 +54,6 @@ struct Landscape {
 
 // Paints sky and terrain into canvas (sized width x height), every pixel opaque.
 void paint_landscape(const Landscape& land, Canvas& canvas);
-// Height of the terrain above the valley floor at world (x, z).
+// Height of the terrain above the valley floor at world (x, z); octaves 0 gives the bound that
+// the carving of the flanks can only lower.
 float landscape_height(const Landscape& land, float x, float z, int octaves);
