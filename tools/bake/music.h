@@ -124,6 +124,7 @@ void pump(Bus& b, int first, int period, float depth, float recover_s);
 void stutter(Bus& b, int from, int to, int slice);
 void crush(Bus& b, int from, int to, int hold, float steps);
 void tape_stop(Bus& b, int from, int to);
+void tape_start(Bus& b, int from, int to); // the motor catches up, a little sharp, and lands in time
 void wobble(Bus& b, int from, int to, float depth_ms, float rate_hz);
 
 // ---- score (music_score.cpp)

@@ -190,6 +190,20 @@ void tape_stop(Bus& b, int from, int to)
     }
 }
 
+void tape_start(Bus& b, int from, int to)
+{
+    if (from < 0 || to > (int)b.size() || from >= to)
+        return;
+    Bus src(b.begin() + from, b.begin() + to);
+    float span = (float)(to - from);
+    for (int i = from; i < to; i++) {
+        float u = (float)(i - from) / span;
+        // speed 4u - 3u^2 rises from 0, overshoots to 4/3 and returns to 1 just as the read point
+        // catches up with the tape: its integral 2u^2 - u^3 reaches the end of the range at u = 1
+        b[i] = read_back(src, span * u * u * (2.0f - u));
+    }
+}
+
 void wobble(Bus& b, int from, int to, float depth_ms, float rate_hz)
 {
     if (from < 0 || to > (int)b.size() || from >= to)

@@ -263,6 +263,7 @@ void compose_tracking_error(Bus& out)
     mix_down(out, stems, 6, 0.7f, 0.35f, 0.45f);
 
     // the glitches play on the finished mix, as if the tape itself were damaged
+    tape_start(out, 0, beat_span(CLOCK, 1.0f));
     for (const Span& s : spans) {
         int bar = beat_span(CLOCK, 4.0f);
         if (s.part == PART_GLITCH) {
