@@ -269,7 +269,7 @@ static void paint_column(void* ctx, int column)
                 continue;
             }
         }
-        t *= 1.0036f + 0.00042f * gap;
+        t *= 1.005f + 0.00042f * gap;
         t += 0.6f;
     }
     job.top[column] = top;
