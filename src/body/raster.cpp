@@ -97,15 +97,14 @@ constexpr MaskBytes MASK_BYTES[16] = {
     {lane_bytes(14, 1), ~lane_bytes(14, 0xFF)}, {lane_bytes(15, 1), ~lane_bytes(15, 0xFF)},
 };
 
-// Pixels j..j+3 of a row where `valid` marks the lanes inside the run; cb and cg point at the
-// columns' terms of pixel j.
-inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 valid, const float* cb, const float* cg,
-                                                      __m128 brow, __m128 grow, uint32_t* pixels, float* depths,
-                                                      uint8_t* mask)
+// Pixels j..j+3 of a row where `valid` marks the lanes inside the run; cb and cg are the
+// columns' terms of those pixels, brow and grow the row's.
+inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 valid, __m128 cb, __m128 cg, __m128 brow,
+                                                      __m128 grow, uint32_t* pixels, float* depths, uint8_t* mask)
 {
     const __m128 lo = _mm_set1_ps(-1e-5f), hi = _mm_set1_ps(1.00001f);
-    __m128 beta = _mm_add_ps(_mm_loadu_ps(cb), brow);
-    __m128 gamma = _mm_add_ps(_mm_loadu_ps(cg), grow);
+    __m128 beta = _mm_add_ps(cb, brow);
+    __m128 gamma = _mm_add_ps(cg, grow);
     __m128 out = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(beta, lo), _mm_cmplt_ps(gamma, lo)),
                            _mm_cmplt_ps(hi, _mm_add_ps(beta, gamma)));
     __m128 in = _mm_andnot_ps(out, valid);
@@ -132,23 +131,52 @@ inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 vali
     memcpy(mask, &m, 4);
 }
 
-// Columns j0..j1 of row i, four at a time; lanes past j1 are loaded and stored back unchanged,
-// so the caller keeps j1 + 3 inside the row.
-void wide_row(const Wide& v, const Setup& s, int32_t x0, int32_t i, int32_t j0, int32_t j1)
+// by * dy and gy * dy of the box's rows.
+float row_beta[MAX_RENDER_HEIGHT + 8];
+float row_gamma[MAX_RENDER_HEIGHT + 8];
+
+// Columns j0..j1 of row i (the box's row k), four at a time; lanes past j1 are loaded and
+// stored back unchanged, so the caller keeps j1 + 3 inside the row.
+void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32_t j1)
 {
     int32_t W = render_width;
-    float dy = (float)i + 0.5f - s.asy;
-    __m128 brow = _mm_set1_ps(s.by * dy), grow = _mm_set1_ps(s.gy * dy);
+    __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
     uint32_t* pixels = frame_buffer + i * W;
     float* depths = depth_buffer + i * W;
     uint8_t* mask = rider_mask + i * W;
     const __m128 all = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[3]));
     int32_t j = j0;
     for (; j + 3 <= j1; j += 4)
-        wide_group(v, all, column_beta + (j - x0), column_gamma + (j - x0), brow, grow, pixels + j, depths + j, mask + j);
+        wide_group(v, all, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow,
+                   pixels + j, depths + j, mask + j);
     if (j <= j1) {
         const __m128 tail = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[j1 - j]));
-        wide_group(v, tail, column_beta + (j - x0), column_gamma + (j - x0), brow, grow, pixels + j, depths + j, mask + j);
+        wide_group(v, tail, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow,
+                   pixels + j, depths + j, mask + j);
+    }
+}
+
+// A box at most eight columns wide with every row over the whole box: the column terms stay
+// in registers and a row costs two loads besides its pixels.
+void narrow_box(const Wide& v, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    int32_t W = render_width;
+    int32_t width = x1 - x0 + 1;
+    const __m128 cb0 = _mm_loadu_ps(column_beta), cg0 = _mm_loadu_ps(column_gamma);
+    const __m128 cb1 = _mm_loadu_ps(column_beta + 4), cg1 = _mm_loadu_ps(column_gamma + 4);
+    const __m128 valid0 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width < 4 ? width - 1 : 3]));
+    const __m128 valid1 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width > 4 ? width - 5 : 0]));
+    uint32_t* pixels = frame_buffer + y0 * W + x0;
+    float* depths = depth_buffer + y0 * W + x0;
+    uint8_t* mask = rider_mask + y0 * W + x0;
+    for (int32_t k = 0; k <= y1 - y0; k++) {
+        __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
+        wide_group(v, valid0, cb0, cg0, brow, grow, pixels, depths, mask);
+        if (width > 4)
+            wide_group(v, valid1, cb1, cg1, brow, grow, pixels + 4, depths + 4, mask + 4);
+        pixels += W;
+        depths += W;
+        mask += W;
     }
 }
 
@@ -269,10 +297,20 @@ void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const Scree
         v = widen(s);
         const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
         const __m128 bx = _mm_set1_ps(s.bx), gx = _mm_set1_ps(s.gx), asx = _mm_set1_ps(s.asx), half = _mm_set1_ps(0.5f);
-        for (int32_t j = x0; j <= x1; j += 4) {
+        for (int32_t j = x0; j <= x1 + 4; j += 4) {
             __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
             _mm_storeu_ps(column_beta + (j - x0), _mm_mul_ps(bx, px));
             _mm_storeu_ps(column_gamma + (j - x0), _mm_mul_ps(gx, px));
+        }
+        const __m128 by = _mm_set1_ps(s.by), gy = _mm_set1_ps(s.gy), asy = _mm_set1_ps(s.asy);
+        for (int32_t i = y0; i <= y1; i += 4) {
+            __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
+            _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
+            _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy, dy));
+        }
+        if (!spans && x1 - x0 < 8) {
+            narrow_box(v, x0, x1, y0, y1);
+            return;
         }
     }
     Edges e;
@@ -290,7 +328,7 @@ void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const Scree
             j1 = r < x1 ? r : x1;
         }
         if (wide) {
-            wide_row(v, s, x0, i, j0, j1);
+            wide_row(v, x0, i, i - y0, j0, j1);
         } else {
             float beta_row = s.by * (py - a.sy), gamma_row = s.gy * (py - a.sy);
             scalar_run(s, j0, j1, beta_row, gamma_row, frame_buffer + i * W, depth_buffer + i * W, rider_mask + i * W);
