@@ -26,6 +26,21 @@ static void puff(Canvas& C, float x, float y, float r, Rgb colour, float alpha)
         }
 }
 
+// A soft shadow on the snow: darkens toward a cool blue inside the ellipse, most at its middle.
+static void snow_shadow(Canvas& C, float cx, float cy, float rx, float ry, float strength)
+{
+    for (int j = (int)(cy - ry); j <= (int)(cy + ry); j++)
+        for (int i = (int)(cx - rx); i <= (int)(cx + rx); i++) {
+            if (i < 0 || j < 0 || i >= C.width || j >= C.height)
+                continue;
+            float u = ((float)i + 0.5f - cx) / rx, v = ((float)j + 0.5f - cy) / ry;
+            float d2 = u * u + v * v;
+            if (d2 >= 1.0f)
+                continue;
+            C.over(i, j, rgb(0.32f, 0.40f, 0.58f), strength * (1.0f - d2) * (1.0f - d2));
+        }
+}
+
 // A cloud of powder: an ellipse frayed by noise, lit on its upper +x side, grey-blue beneath.
 static void powder(Canvas& C, float cx, float cy, float rx, float ry, float density, uint32_t seed)
 {
@@ -223,6 +238,7 @@ static void title_timber_pass(uint8_t* dest, const uint8_t* atlas)
         powder(big, (0.62f - 0.16f * q) * CW, (0.84f - 0.2f * q) * CH, (0.07f + 0.09f * q) * CW, (0.06f + 0.07f * q) * CH, 0.95f - 0.35f * q, 604u + (uint32_t)i);
     }
     spray(big, 0.6f * CW, 0.86f * CH, -900.0f, -1100.0f, 700.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
+    snow_shadow(big, 0.6f * CW, 0.91f * CH, 0.11f * CW, 0.03f * CH, 0.45f); // falls toward -x
     paint_rider(big, pose_carve(), LOOK_RED, 0.66f * CW, 0.76f * CH, 0.17f * CH, -0.35f);
     // deep snow over the board's edge
     powder(big, 0.69f * CW, 0.9f * CH, 0.09f * CW, 0.035f * CH, 0.9f, 606u);
@@ -264,6 +280,7 @@ static void title_park(uint8_t* dest)
     Canvas big, out;
     poster_backdrop(park_sunset_scene, 0.6f, 1.2f, 0.05f, 0.0f, big);
     snow_ground(big, park_top, rgb(1.0f, 0.84f, 0.74f), rgb(0.52f, 0.50f, 0.70f), 701u);
+    snow_shadow(big, 0.66f * CW, 0.905f * CH, 0.2f * CW, 0.025f * CH, 0.5f);
     kicker(big, 0.52f * CW, 0.9f * CW, 0.9f * CH, 0.2f * CH);
     powder(big, 0.86f * CW, 0.66f * CH, 90.0f, 60.0f, 0.7f, 702u);
     calm_left(big, rgb(0.95f, 0.72f, 0.62f), 0.3f);
