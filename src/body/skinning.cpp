@@ -87,6 +87,14 @@ VertexBinding bind_vertex(const MeshVertex& v)
     return {(int32_t)b, 0, 0.0f};
 }
 
+// normalise() inlined for the per-vertex pass: the same operations, so the same bits.
+inline Vec3 unit(Vec3 v)
+{
+    float x = dot(v, v) + 1e-10f;
+    float r = 1.0f / std::sqrt(x);
+    return v * (r * (x * r * r - 3.0f) * -0.5f);
+}
+
 float determinant(const BoneFrame& f) { return dot(cross(f.x_axis, f.y_axis), f.z_axis); }
 
 } // namespace
@@ -174,11 +182,22 @@ void draw_rider(const RiderState& r)
     float min_x = (float)render_width, min_y = (float)render_height, max_x = 0.0f, max_y = 0.0f;
     for (uint32_t i = 0; i < n; i++) {
         const MeshVertex& mv = verts[i];
-        BoneFrame f = binding_frame(i);
-        Vec3 p = frame_point(f, mv.position);
+        const VertexBinding& b = vertex_bindings[i];
+        BoneFrame blended;
+        const BoneFrame* f;
+        if (b.kind <= BONE_FOREARM_FRONT) {
+            f = &bone_frames[b.kind];
+        } else if (b.kind >= KIND_LIMB_JOINT) {
+            int32_t k = b.kind - KIND_LIMB_JOINT;
+            f = (k & 1) ? &limb_blend_lower[k >> 1][b.index] : &limb_blend_upper[k >> 1][b.index];
+        } else {
+            blended = binding_frame(i);
+            f = &blended;
+        }
+        Vec3 p = frame_point(*f, mv.position);
         skinned_positions[i] = p;
-        Vec3 nrm = normalise(frame_vector(f, mv.normal));
-        Vec3 view = normalise(eye - p);
+        Vec3 nrm = unit(frame_vector(*f, mv.normal));
+        Vec3 view = unit(eye - p);
         float d = p.z - camera.cam_z;
         ScreenVertex& sv = screen_vertices[i];
         sv.sx = project_x(p.x, d);
