@@ -1,6 +1,8 @@
 // The terrain pass: marches the height field outwards in column groups through a table of
 // depth slices, fills each newly exposed span from the bottom up and records column_top.
 // Owns the palettes (rebuilt when the lighting changes) and the per-frame slice table.
+#include <emmintrin.h>
+
 #include "game/game.h"
 #include "render/render.h"
 
@@ -147,6 +149,13 @@ struct SpanShade {
     uint32_t fog_colour;
 };
 
+// limitf without branches: maxss and minss keep its order of operands, so NaN and signed
+// zeros come out as they would from the comparisons.
+static inline float clampf(float v, float lo, float hi)
+{
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_set_ss(lo)), _mm_set_ss(hi)));
+}
+
 // Colour of one terrain pixel at depth r with brightness s and paint p.
 static inline uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
 {
@@ -159,30 +168,82 @@ static inline uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
         float g = 0.0f;
         if (r < 13.0f)
             g = (float)snow_grain[((int)(111.0f * z) & 1023) * 1024 + ((int)(111.0f * x) & 1023)] *
-                limitf(1.18f - 0.091f * r, 0.0f, 1.0f);
+                clampf(1.18f - 0.091f * r, 0.0f, 1.0f);
         float t;
         if (sh.park)
             t = groomed_texel(x, z, r, sh.step, sh.focal);
         else
             t = (float)snow_texture[((int)(20.0f * z - 9.0f * x) & 1023) * 1024 + ((int)(9.0f * z + 21.0f * x) & 1023)];
-        m = (t + g) * limitf(1.1f - 0.025f * r, 0.0f, 1.0f);
+        m = (t + g) * clampf(1.1f - 0.025f * r, 0.0f, 1.0f);
         if (r < 7.0f && s >= 189) {
             // a few bright crystals in the sunlit snow close to the eye
             uint32_t n = (uint32_t)(int32_t)(270.0f * z) * 668265263u + (uint32_t)(int32_t)(270.0f * x) * 374761393u;
             if (((n ^ (n >> 13)) & 511) <= 2)
-                m += 32.0f * limitf(1.0f - 0.09f * r, 0.0f, 1.0f);
+                m += 32.0f * clampf(1.0f - 0.09f * r, 0.0f, 1.0f);
         }
-        k = (int)limitf(88.0f + m, 0.0f, 159.0f);
+        k = (int)clampf(88.0f + m, 0.0f, 159.0f);
     }
     uint32_t c = terrain_palette[s * PALETTE_DETAIL + k];
     if (sh.painted) {
-        float u = sh.park ? limitf((p - 23.0f) * 1.48f, 0.0f, 242.0f) : p;
-        uint32_t w = (uint32_t)(limitf(0.014f * m + 0.88f, 0.0f, 1.0f) * 0.95f * u);
+        float u = sh.park ? clampf((p - 23.0f) * 1.48f, 0.0f, 242.0f) : p;
+        uint32_t w = (uint32_t)(clampf(0.014f * m + 0.88f, 0.0f, 1.0f) * 0.95f * u);
         c = blend_rgb(c, PAINT_BLUE, w);
     }
     if (sh.fog > 0)
         c = blend_rgb(c, sh.fog_colour, sh.fog);
     return c;
+}
+
+// One slice pair's run of rows, bottom row first, as the march hands it over.
+struct Span {
+    float d, Dp, Y, span; // this slice's depth and row, the previous one's depth, the row spread
+    float B, Bp, P, Pp;   // brightness and paint at both ends
+    int bottom, top;      // rows bottom down to top, inclusive
+    bool twice;           // each colour covers two rows
+};
+
+// Writes colour c and depth r to the n columns of the group in one row.
+static inline void put(uint32_t* fb, float* db, int n, uint32_t c, float r)
+{
+    for (int i = 0; i < n; i++) {
+        fb[i] = c;
+        db[i] = r;
+    }
+}
+
+// Fills one span. FAR: every row lies beyond the texture range and the pair is unpainted,
+// so the colour is a single read of the fogged palette.
+template <bool FAR>
+static void fill_span(const SpanShade& sh, const Span& sp, uint32_t* fb, float* db, int W, int n)
+{
+    const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B, P = sp.P;
+    const float dD = sp.Dp - d, dB = sp.Bp - B, dP = sp.Pp - P;
+    const uint32_t* fogged = fogged_palette + sh.fog * 256;
+    const int top = sp.top;
+    fb += sp.bottom * W;
+    db += sp.bottom * W;
+    for (int j = sp.bottom; j >= top;) {
+        float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
+        float r = d + dD * q;
+        int s = (int)clampf(B + dB * q, 0.0f, 255.0f);
+        uint32_t c;
+        if constexpr (FAR)
+            c = fogged[s];
+        else
+            c = snow_colour(sh, r, s, P + dP * q);
+        put(fb, db, n, c, r);
+        if (sp.twice && j - 1 >= top) {
+            float ru = r + sh.step < d ? r + sh.step : d;
+            put(fb - W, db - W, n, c, ru);
+            j -= 2;
+            fb -= 2 * W;
+            db -= 2 * W;
+        } else {
+            j -= 1;
+            fb -= W;
+            db -= W;
+        }
+    }
 }
 
 // Brightness and paint of a slice's ground, darkened in the park by the trees' shadows.
@@ -261,30 +322,13 @@ void render_terrain()
             sh.fog = (uint32_t)sl.fog;
             sh.painted = P + Pp > 0.0f;
             const bool twice = doubling && sh.step < 0.042f && P == 0.0f && Pp == 0.0f;
-            for (int j = e - 1; j >= e2;) {
-                float q = limitf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
-                float r = d + (Dp - d) * q;
-                int s = (int)limitf(B + (Bp - B) * q, 0.0f, 255.0f);
-                float p = P + (Pp - P) * q;
-                uint32_t c = snow_colour(sh, r, s, p);
-                uint32_t* fb = frame_buffer + j * W + X;
-                float* db = depth_buffer + j * W + X;
-                for (int i = 0; i < n; i++) {
-                    fb[i] = c;
-                    db[i] = r;
-                }
-                if (twice && j - 1 >= e2) {
-                    float ru = r + sh.step < d ? r + sh.step : d;
-                    fb -= W;
-                    db -= W;
-                    for (int i = 0; i < n; i++) {
-                        fb[i] = c;
-                        db[i] = ru;
-                    }
-                    j -= 2;
-                } else {
-                    j -= 1;
-                }
+            if (e2 <= e - 1) {
+                const Span sp = {d, Dp, Y, span, B, Bp, P, Pp, e - 1, e2, twice};
+                // depths run from Dp up to d along the span
+                if (!sh.painted && Dp >= TEXTURE_RANGE)
+                    fill_span<true>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
+                else
+                    fill_span<false>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
             }
             e = e2;
             Dp = d;
