@@ -60,13 +60,6 @@ struct Wide {
     __m128 ad, dz1, dz2, ar, dr1, dr2, ag, dg1, dg2, ab, db1, db2;
 };
 
-Wide widen(const Setup& s)
-{
-    return {_mm_set1_ps(s.ad),  _mm_set1_ps(s.dz1), _mm_set1_ps(s.dz2), _mm_set1_ps(s.ar),
-            _mm_set1_ps(s.dr1), _mm_set1_ps(s.dr2), _mm_set1_ps(s.ag),  _mm_set1_ps(s.dg1),
-            _mm_set1_ps(s.dg2), _mm_set1_ps(s.ab),  _mm_set1_ps(s.db1), _mm_set1_ps(s.db2)};
-}
-
 // bx * px and gx * px of the box's columns, so a row only adds its own term.
 float column_beta[MAX_RENDER_WIDTH + 8];
 float column_gamma[MAX_RENDER_WIDTH + 8];
@@ -272,29 +265,47 @@ void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const Scree
     if (t > -0.006f && !(double_sided && t >= 0.006f))
         return;
     int32_t W = render_width, H = render_height;
-    float fx0 = min3(a.sx, b.sx, c.sx) + 0.5f, fx1 = max3(a.sx, b.sx, c.sx) - 0.5f;
-    float fy0 = min3(a.sy, b.sy, c.sy) + 0.5f, fy1 = max3(a.sy, b.sy, c.sy) - 0.5f;
+    float fx0, fx1, fy0, fy1;
+    if (t == t) {
+        // No coordinate is NaN, so minss and maxss find the same extremes without branching.
+        __m128 ax = _mm_set_ss(a.sx), bx = _mm_set_ss(b.sx), cx = _mm_set_ss(c.sx);
+        __m128 ay = _mm_set_ss(a.sy), by = _mm_set_ss(b.sy), cy = _mm_set_ss(c.sy);
+        fx0 = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(ax, bx), cx)) + 0.5f;
+        fx1 = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(ax, bx), cx)) - 0.5f;
+        fy0 = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(ay, by), cy)) + 0.5f;
+        fy1 = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(ay, by), cy)) - 0.5f;
+    } else {
+        fx0 = min3(a.sx, b.sx, c.sx) + 0.5f, fx1 = max3(a.sx, b.sx, c.sx) - 0.5f;
+        fy0 = min3(a.sy, b.sy, c.sy) + 0.5f, fy1 = max3(a.sy, b.sy, c.sy) - 0.5f;
+    }
     int32_t x0 = (int32_t)(fx0 > 0.0f ? fx0 : 0.0f), x1 = (int32_t)(fx1 < (float)(W - 1) ? fx1 : (float)(W - 1));
     int32_t y0 = (int32_t)(fy0 > 0.0f ? fy0 : 0.0f), y1 = (int32_t)(fy1 < (float)(H - 1) ? fy1 : (float)(H - 1));
     if (x1 < x0 || y1 < y0)
         return;
     bool spans = (x1 - x0) * (y1 - y0) > 55; // small triangles test the whole box
     float inv = 1.0f / t;
-    Setup s;
+    Setup s = {};
     s.asx = a.sx;
     s.asy = a.sy;
     s.bx = (c.sy - a.sy) * inv, s.by = (a.sx - c.sx) * inv;
     s.gx = (a.sy - b.sy) * inv, s.gy = (b.sx - a.sx) * inv;
-    s.ad = a.depth, s.dz1 = b.depth - a.depth, s.dz2 = c.depth - a.depth;
-    s.ar = a.red, s.dr1 = b.red - a.red, s.dr2 = c.red - a.red;
-    s.ag = a.green, s.dg1 = b.green - a.green, s.dg2 = c.green - a.green;
-    s.ab = a.blue, s.db1 = b.blue - a.blue, s.db2 = c.blue - a.blue;
     // Four-wide needs three spare columns to the right and coordinates that keep the terms
     // monotonic; anything else takes the pixel-at-a-time path.
     bool wide = x1 <= W - 4 && t == t && fx0 > -1e6f && fx1 < 1e6f && fy0 > -1e6f && fy1 < 1e6f;
     Wide v;
-    if (wide) {
-        v = widen(s);
+    if (!wide) {
+        s.ad = a.depth, s.dz1 = b.depth - a.depth, s.dz2 = c.depth - a.depth;
+        s.ar = a.red, s.dr1 = b.red - a.red, s.dr2 = c.red - a.red;
+        s.ag = a.green, s.dg1 = b.green - a.green, s.dg2 = c.green - a.green;
+        s.ab = a.blue, s.db1 = b.blue - a.blue, s.db2 = c.blue - a.blue;
+    } else {
+        // depth, red, green, blue lie side by side in a ScreenVertex
+        __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
+        __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
+        v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
+             _mm_shuffle_ps(A, A, 0x55), _mm_shuffle_ps(D1, D1, 0x55), _mm_shuffle_ps(D2, D2, 0x55),
+             _mm_shuffle_ps(A, A, 0xAA), _mm_shuffle_ps(D1, D1, 0xAA), _mm_shuffle_ps(D2, D2, 0xAA),
+             _mm_shuffle_ps(A, A, 0xFF), _mm_shuffle_ps(D1, D1, 0xFF), _mm_shuffle_ps(D2, D2, 0xFF)};
         const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
         const __m128 bx = _mm_set1_ps(s.bx), gx = _mm_set1_ps(s.gx), asx = _mm_set1_ps(s.asx), half = _mm_set1_ps(0.5f);
         for (int32_t j = x0; j <= x1 + 4; j += 4) {
