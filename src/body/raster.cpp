@@ -149,14 +149,13 @@ void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32
     }
 }
 
-// A box at most eight columns wide with every row over the whole box: the column terms stay
-// in registers and a row costs two loads besides its pixels.
-void narrow_box(const Wide& v, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+// A box at most eight columns wide with every row over the whole box: the column terms of its
+// two groups stay in registers and a row costs two loads besides its pixels.
+void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, int32_t x0, int32_t x1, int32_t y0,
+                int32_t y1)
 {
     int32_t W = render_width;
     int32_t width = x1 - x0 + 1;
-    const __m128 cb0 = _mm_loadu_ps(column_beta), cg0 = _mm_loadu_ps(column_gamma);
-    const __m128 cb1 = _mm_loadu_ps(column_beta + 4), cg1 = _mm_loadu_ps(column_gamma + 4);
     const __m128 valid0 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width < 4 ? width - 1 : 3]));
     const __m128 valid1 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width > 4 ? width - 5 : 0]));
     uint32_t* pixels = frame_buffer + y0 * W + x0;
@@ -255,15 +254,18 @@ void smooth_silhouette(const RiderBox& box)
     }
 }
 
-} // namespace
+// Twice the signed screen area; the triangle is drawn only when this is false.
+inline bool culled(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool double_sided, float& t)
+{
+    t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
+    return t > -0.006f && !(double_sided && t >= 0.006f);
+}
 
-void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, bool double_sided)
+// Everything after the culling test, t being the area above.
+void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, float t)
 {
     // Local copies: the frame and depth writes below could otherwise alias the vertices.
     const ScreenVertex a = va, b = vb, c = vc;
-    float t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
-    if (t > -0.006f && !(double_sided && t >= 0.006f))
-        return;
     int32_t W = render_width, H = render_height;
     float fx0, fx1, fy0, fy1;
     if (t == t) {
@@ -307,21 +309,26 @@ void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const Scree
              _mm_shuffle_ps(A, A, 0xAA), _mm_shuffle_ps(D1, D1, 0xAA), _mm_shuffle_ps(D2, D2, 0xAA),
              _mm_shuffle_ps(A, A, 0xFF), _mm_shuffle_ps(D1, D1, 0xFF), _mm_shuffle_ps(D2, D2, 0xFF)};
         const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
-        const __m128 bx = _mm_set1_ps(s.bx), gx = _mm_set1_ps(s.gx), asx = _mm_set1_ps(s.asx), half = _mm_set1_ps(0.5f);
-        for (int32_t j = x0; j <= x1 + 4; j += 4) {
-            __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
-            _mm_storeu_ps(column_beta + (j - x0), _mm_mul_ps(bx, px));
-            _mm_storeu_ps(column_gamma + (j - x0), _mm_mul_ps(gx, px));
-        }
+        const __m128 half = _mm_set1_ps(0.5f);
         const __m128 by = _mm_set1_ps(s.by), gy = _mm_set1_ps(s.gy), asy = _mm_set1_ps(s.asy);
         for (int32_t i = y0; i <= y1; i += 4) {
             __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
             _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
             _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy, dy));
         }
+        const __m128 bx = _mm_set1_ps(s.bx), gx = _mm_set1_ps(s.gx), asx = _mm_set1_ps(s.asx);
+        auto columns = [&](int32_t j) {
+            return _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
+        };
         if (!spans && x1 - x0 < 8) {
-            narrow_box(v, x0, x1, y0, y1);
+            __m128 px0 = columns(x0), px1 = columns(x0 + 4);
+            narrow_box(v, _mm_mul_ps(bx, px0), _mm_mul_ps(gx, px0), _mm_mul_ps(bx, px1), _mm_mul_ps(gx, px1), x0, x1, y0, y1);
             return;
+        }
+        for (int32_t j = x0; j <= x1 + 4; j += 4) {
+            __m128 px = columns(j);
+            _mm_storeu_ps(column_beta + (j - x0), _mm_mul_ps(bx, px));
+            _mm_storeu_ps(column_gamma + (j - x0), _mm_mul_ps(gx, px));
         }
     }
     Edges e;
@@ -347,6 +354,15 @@ void raster_triangle(const ScreenVertex& va, const ScreenVertex& vb, const Scree
     }
 }
 
+} // namespace
+
+void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool double_sided)
+{
+    float t;
+    if (!culled(a, b, c, double_sided, t))
+        fill_triangle(a, b, c, t);
+}
+
 void draw_rider_triangles()
 {
     uint32_t n = rider_vertex_count(), tc = rider_triangle_count();
@@ -369,7 +385,10 @@ void draw_rider_triangles()
             continue;
         const MeshVertex& first = verts[ix[0]];
         bool double_sided = first.bone == BONE_BOARD && first.position.y < 0.15f; // the board's underside
-        raster_triangle(screen_vertices[ix[0]], screen_vertices[ix[1]], screen_vertices[ix[2]], double_sided);
+        const ScreenVertex &a = screen_vertices[ix[0]], &b = screen_vertices[ix[1]], &c = screen_vertices[ix[2]];
+        float t;
+        if (!culled(a, b, c, double_sided, t))
+            fill_triangle(a, b, c, t);
     }
     smooth_silhouette(box);
 }
