@@ -2,6 +2,7 @@
 // tree and rock sprites with three tree levels, row extents, fades, tints and haze.
 // Owns the reduced tree levels and their row extents.
 #include <cmath>
+#include <emmintrin.h> // four sprite pixels at a time
 
 #include "app/assets.h"
 #include "game/game.h"
@@ -211,7 +212,115 @@ static SpriteLight sprite_light()
     return {false, 256, {0, 0, 0}, OBJECT_HAZE, course_index == 2 ? 165.0f : 204.0f};
 }
 
-static int32_t texel_column[MAX_RENDER_WIDTH]; // image column per screen column of one sprite
+// Image column per screen column of one sprite, with three spare entries that repeat the last
+// so that a span's final group of four never reads outside the image.
+static int32_t texel_column[MAX_RENDER_WIDTH + 3];
+
+// What one sprite's pixels share.
+struct SpriteShade {
+    float d, hidden;  // its depth; pixels stored nearer than hidden stay
+    uint32_t A, k;    // fade 0..256, haze weight
+    SpriteLight light;
+};
+
+// One pixel: depth test, texel, tint, haze, fade.
+static inline void sprite_pixel(const SpriteShade& s, uint32_t p, uint32_t* fb, float* db)
+{
+    if (*db < s.hidden)
+        return;
+    uint32_t alpha = p >> 24;
+    if (alpha <= OPAQUE_ALPHA)
+        return;
+    if (s.light.tinted) {
+        uint32_t rr = (s.light.scale * channel_r(p) + s.light.bias[0]) >> 8;
+        uint32_t gg = (s.light.scale * channel_g(p) + s.light.bias[1]) >> 8;
+        uint32_t bb = (s.light.scale * channel_b(p) + s.light.bias[2]) >> 8;
+        p = bb << 16 | gg << 8 | rr;
+    }
+    uint32_t c = blend_rgb(p, s.light.haze, s.k);
+    if (alpha == 255 && s.A == 256) {
+        *fb = c;
+        *db = s.d;
+    } else {
+        *fb = blend_rgb(*fb, c, alpha * s.A / 256);
+        if (alpha > 180 && s.A > 185)
+            *db = s.d;
+    }
+}
+
+// Screen columns [a, b) of one sprite row whose texels are src[texel_column[x]], four at a
+// time. Every channel step stays below 65536, so 16-bit lanes give the scalar rule's bits:
+// tint (scale c + bias) >> 8, haze and fade blends (c w + e (256 - w)) >> 8.
+// Lanes of a group of four that lie inside the span, by the number inside.
+alignas(16) static const int32_t SPAN_LANES[4][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
+
+template <bool TINTED>
+static void sprite_span(const SpriteShade& s, const uint32_t* src, uint32_t* fb, float* db, int a, int b, int row_width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 hidden = _mm_set1_ps(s.hidden), depth = _mm_set1_ps(s.d);
+    const uint32_t h = s.light.haze;
+    // per channel R, G, B, A of two pixels
+    const __m128i scale = _mm_set_epi16(0, (short)s.light.scale, (short)s.light.scale, (short)s.light.scale, 0,
+                                        (short)s.light.scale, (short)s.light.scale, (short)s.light.scale);
+    const __m128i bias = _mm_set_epi16(0, (short)s.light.bias[2], (short)s.light.bias[1], (short)s.light.bias[0], 0,
+                                       (short)s.light.bias[2], (short)s.light.bias[1], (short)s.light.bias[0]);
+    const __m128i haze = _mm_set_epi16(0, (short)(channel_b(h) * s.k), (short)(channel_g(h) * s.k),
+                                       (short)(channel_r(h) * s.k), 0, (short)(channel_b(h) * s.k),
+                                       (short)(channel_g(h) * s.k), (short)(channel_r(h) * s.k));
+    const __m128i keep = _mm_set1_epi16((short)(256 - s.k));
+    const __m128i opaque_alpha = _mm_set1_epi32((int)OPAQUE_ALPHA), solid_alpha = _mm_set1_epi32(180);
+    const __m128i full_alpha = _mm_set1_epi32(255), fade = _mm_set1_epi32((int)s.A);
+    const __m128i all = _mm_set1_epi16(256), alpha_bits = _mm_set1_epi32((int)0xFF000000u);
+    const bool full = s.A == 256;
+    const __m128i depth_ok = s.A > 185 ? _mm_set1_epi32(-1) : zero;
+    // the last group may reach past the span (its outer lanes masked) but not past the row
+    const int end = b + 3 <= row_width ? b : b - 3;
+    int x = a;
+    for (; x < end; x += 4) {
+        const __m128 stored = _mm_loadu_ps(db + x);
+        __m128 shown = _mm_cmpnlt_ps(stored, hidden);
+        if (x + 4 > b)
+            shown = _mm_and_ps(shown, _mm_load_ps((const float*)SPAN_LANES[b - x]));
+        if (_mm_movemask_ps(shown) == 0)
+            continue;
+        const __m128i p = _mm_set_epi32((int)src[texel_column[x + 3]], (int)src[texel_column[x + 2]],
+                                        (int)src[texel_column[x + 1]], (int)src[texel_column[x]]);
+        const __m128i alpha = _mm_srli_epi32(p, 24);
+        const __m128i drawn = _mm_and_si128(_mm_castps_si128(shown), _mm_cmpgt_epi32(alpha, opaque_alpha));
+        if (_mm_movemask_ps(_mm_castsi128_ps(drawn)) == 0)
+            continue;
+        __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+        if (TINTED) {
+            lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, scale), bias), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, scale), bias), 8);
+        }
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), haze), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), haze), 8);
+        const __m128i solid = _mm_cmpeq_epi32(alpha, full_alpha);
+        if (full && _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(drawn, solid))) == 15) {
+            // four solid texels at full fade: the colour and the depth as they are
+            _mm_storeu_si128((__m128i*)(fb + x), _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits));
+            _mm_storeu_ps(db + x, depth);
+            continue;
+        }
+        // fade weight: a solid texel at full fade replaces the pixel (256), else alpha A / 256
+        const __m128i w = full ? _mm_sub_epi32(alpha, solid) : _mm_srli_epi32(_mm_mullo_epi16(alpha, fade), 8);
+        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+        const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+        const __m128i old = _mm_loadu_si128((const __m128i*)(fb + x));
+        const __m128i olo = _mm_unpacklo_epi8(old, zero), ohi = _mm_unpackhi_epi8(old, zero);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
+        const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits);
+        _mm_storeu_si128((__m128i*)(fb + x), _mm_or_si128(_mm_and_si128(drawn, out), _mm_andnot_si128(drawn, old)));
+        const __m128 deep = _mm_castsi128_ps(
+            _mm_and_si128(_mm_and_si128(drawn, depth_ok), _mm_cmpgt_epi32(alpha, solid_alpha)));
+        _mm_storeu_ps(db + x, _mm_or_ps(_mm_and_ps(deep, depth), _mm_andnot_ps(deep, stored)));
+    }
+    for (; x < b; x++)
+        sprite_pixel(s, src[texel_column[x]], fb + x, db + x);
+}
 
 static void draw_sprite(const SceneObject& o, float d, float L, float f, float yt, float h)
 {
@@ -226,18 +335,21 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     if (x0 >= x1 || y0 >= y1)
         return;
 
-    const uint32_t A = sprite_fade(d);
-    if (A == 0)
+    SpriteShade s;
+    s.A = sprite_fade(d);
+    if (s.A == 0)
         return;
-    const SpriteLight light = sprite_light();
-    uint32_t k = (uint32_t)(245.0f * limitf((d - 5.0f) / light.haze_depth, 0.0f, 0.95f));
-    const float hidden = tree ? d - 0.85f : d - 0.31f * o.width;
+    s.d = d;
+    s.light = sprite_light();
+    s.k = (uint32_t)(245.0f * limitf((d - 5.0f) / s.light.haze_depth, 0.0f, 0.95f));
+    s.hidden = tree ? d - 0.85f : d - 0.31f * o.width;
     const bool mirrored = !tree && o.tag != 0;
     const float sx = (float)img.width / f, sy = (float)img.height / h;
     for (int x = x0; x < x1; x++) {
         int c = (int)limitf(((float)x + 0.5f - L) * sx, 0.0f, (float)(img.width - 1));
         texel_column[x] = mirrored ? img.width - 1 - c : c;
     }
+    texel_column[x1] = texel_column[x1 + 1] = texel_column[x1 + 2] = texel_column[x1 - 1];
     const bool narrow = tree && f > 10.0f;
     for (int y = y0; y < y1; y++) {
         int r = (int)limitf(((float)y + 0.5f - top) * sy, 0.0f, (float)(img.height - 1));
@@ -259,31 +371,10 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
             }
         }
         const uint32_t* src = img.pixels + r * img.stride;
-        uint32_t* fb = frame_buffer + y * W;
-        float* db = depth_buffer + y * W;
-        for (int x = a; x < b; x++) {
-            if (db[x] < hidden)
-                continue;
-            uint32_t p = src[texel_column[x]];
-            uint32_t alpha = p >> 24;
-            if (alpha <= OPAQUE_ALPHA)
-                continue;
-            if (light.tinted) {
-                uint32_t rr = (light.scale * channel_r(p) + light.bias[0]) >> 8;
-                uint32_t gg = (light.scale * channel_g(p) + light.bias[1]) >> 8;
-                uint32_t bb = (light.scale * channel_b(p) + light.bias[2]) >> 8;
-                p = bb << 16 | gg << 8 | rr;
-            }
-            uint32_t c = blend_rgb(p, light.haze, k);
-            if (alpha == 255 && A == 256) {
-                fb[x] = c;
-                db[x] = d;
-            } else {
-                fb[x] = blend_rgb(fb[x], c, alpha * A / 256);
-                if (alpha > 180 && A > 185)
-                    db[x] = d;
-            }
-        }
+        if (s.light.tinted)
+            sprite_span<true>(s, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
+        else
+            sprite_span<false>(s, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
     }
 }
 
