@@ -255,6 +255,126 @@ static void slice_light(const GroundCell& cell, float a, float depth, bool park,
         b -= tree_shadow_at(camera.cam_x + a * depth / camera.focal, camera.cam_z + depth);
 }
 
+// Gathers four texels of an 8-bit texture at the indices in idx, as floats.
+static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
+{
+    alignas(16) int32_t i[4];
+    _mm_store_si128((__m128i*)i, idx);
+    return _mm_cvtepi32_ps(_mm_setr_epi32(tex[i[0]], tex[i[1]], tex[i[2]], tex[i[3]]));
+}
+
+static inline __m128 clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
+
+// The mountains' unpainted rows within the texture range, gathered over one column group
+// and shaded four at a time once its march is done. Rows of different spans never overlap,
+// so the later writes change nothing else.
+static constexpr int NEAR_CAPACITY = MAX_RENDER_HEIGHT + 4;
+static struct NearRows {
+    int count;
+    alignas(16) float depth[NEAR_CAPACITY];
+    alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above
+    alignas(16) int32_t brightness[NEAR_CAPACITY];
+    alignas(16) int32_t fog[NEAR_CAPACITY];
+    int32_t row[NEAR_CAPACITY];
+    bool doubled[NEAR_CAPACITY];
+} near_rows;
+
+// Queues one span's rows: depth and brightness as fill_span finds them.
+static void queue_near(const SpanShade& sh, const Span& sp)
+{
+    const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B;
+    const float dD = sp.Dp - d, dB = sp.Bp - B;
+    const int top = sp.top;
+    NearRows& nr = near_rows;
+    for (int j = sp.bottom; j >= top;) {
+        float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
+        float r = d + dD * q;
+        const int i = nr.count++;
+        nr.depth[i] = r;
+        nr.brightness[i] = (int)clampf(B + dB * q, 0.0f, 255.0f);
+        nr.fog[i] = (int32_t)sh.fog;
+        nr.row[i] = j;
+        const bool two = sp.twice && j - 1 >= top;
+        nr.doubled[i] = two;
+        nr.upper_depth[i] = r + sh.step < d ? r + sh.step : d;
+        j -= two ? 2 : 1;
+    }
+}
+
+// The colour rule for the queued rows, four lanes at a time, each lane repeating the scalar
+// arithmetic operation for operation.
+static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int n)
+{
+    NearRows& nr = near_rows;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 a = _mm_set1_ps(sh.a), focal = _mm_set1_ps(sh.focal);
+    const __m128 cam_x = _mm_set1_ps(sh.cam_x), cam_z = _mm_set1_ps(sh.cam_z);
+    const __m128i m1023 = _mm_set1_epi32(1023);
+    const uint32_t fc = sh.fog_colour;
+    const __m128i fog_colour = _mm_setr_epi16((short)(fc & 255), (short)(fc >> 8 & 255), (short)(fc >> 16 & 255), 255,
+                                              (short)(fc & 255), (short)(fc >> 8 & 255), (short)(fc >> 16 & 255), 255);
+    const __m128i c256 = _mm_set1_epi16(256), zi = _mm_setzero_si128();
+    for (int i0 = 0; i0 < nr.count; i0 += 4) {
+        __m128 r = _mm_load_ps(nr.depth + i0);
+        __m128i s = _mm_load_si128((const __m128i*)(nr.brightness + i0));
+        __m128 x = _mm_add_ps(cam_x, _mm_div_ps(_mm_mul_ps(a, r), focal)), z = _mm_add_ps(cam_z, r);
+        __m128 g = zero;
+        __m128 grained = _mm_cmplt_ps(r, _mm_set1_ps(13.0f));
+        if (_mm_movemask_ps(grained)) {
+            __m128i gi = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), z)), m1023);
+            __m128i gj = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), x)), m1023);
+            __m128 w = clamp4(_mm_sub_ps(_mm_set1_ps(1.18f), _mm_mul_ps(_mm_set1_ps(0.091f), r)), zero, one);
+            g = _mm_and_ps(grained, _mm_mul_ps(gather_texels(snow_grain, _mm_or_si128(_mm_slli_epi32(gi, 10), gj)), w));
+        }
+        __m128i u = _mm_and_si128(_mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(20.0f), z), _mm_mul_ps(_mm_set1_ps(9.0f), x))), m1023);
+        __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), z), _mm_mul_ps(_mm_set1_ps(21.0f), x))), m1023);
+        __m128 t = gather_texels(snow_texture, _mm_or_si128(_mm_slli_epi32(u, 10), v));
+        __m128 m = _mm_mul_ps(_mm_add_ps(t, g), clamp4(_mm_sub_ps(_mm_set1_ps(1.1f), _mm_mul_ps(_mm_set1_ps(0.025f), r)), zero, one));
+        __m128 lit = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(7.0f)), _mm_castsi128_ps(_mm_cmpgt_epi32(s, _mm_set1_epi32(188))));
+        if (int lanes = _mm_movemask_ps(lit)) {
+            // a few bright crystals in the sunlit snow close to the eye
+            alignas(16) float xs[4], zs[4], rs[4], ms[4];
+            _mm_store_ps(xs, x);
+            _mm_store_ps(zs, z);
+            _mm_store_ps(rs, r);
+            _mm_store_ps(ms, m);
+            for (int i = 0; i < 4; i++)
+                if (lanes >> i & 1) {
+                    uint32_t h = (uint32_t)(int32_t)(270.0f * zs[i]) * 668265263u + (uint32_t)(int32_t)(270.0f * xs[i]) * 374761393u;
+                    if (((h ^ (h >> 13)) & 511) <= 2)
+                        ms[i] += 32.0f * clampf(1.0f - 0.09f * rs[i], 0.0f, 1.0f);
+                }
+            m = _mm_load_ps(ms);
+        }
+        __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
+        __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
+        alignas(16) int32_t ps[4];
+        _mm_store_si128((__m128i*)ps, pi);
+        __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
+                                   (int)terrain_palette[ps[3]]);
+        // fog: blend_rgb per lane; a weight of 0 leaves the colour as it is
+        __m128i f = _mm_load_si128((const __m128i*)(nr.fog + i0));
+        f = _mm_packs_epi32(f, f);
+        f = _mm_unpacklo_epi16(f, f);
+        __m128i f_lo = _mm_unpacklo_epi32(f, f), f_hi = _mm_unpackhi_epi32(f, f);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zi), _mm_sub_epi16(c256, f_lo)), _mm_mullo_epi16(fog_colour, f_lo));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zi), _mm_sub_epi16(c256, f_hi)), _mm_mullo_epi16(fog_colour, f_hi));
+        c = _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
+        alignas(16) uint32_t cs[4];
+        _mm_store_si128((__m128i*)cs, c);
+        const int lanes = nr.count - i0 < 4 ? nr.count - i0 : 4;
+        for (int i = 0; i < lanes; i++) {
+            const int e = i0 + i;
+            uint32_t* fp = fb + nr.row[e] * W;
+            float* dp = db + nr.row[e] * W;
+            put(fp, dp, n, cs[i], nr.depth[e]);
+            if (nr.doubled[e])
+                put(fp - W, dp - W, n, cs[i], nr.upper_depth[e]);
+        }
+    }
+    nr.count = 0;
+}
+
 void render_terrain()
 {
     int32_t key = terrain_light_key();
@@ -327,6 +447,8 @@ void render_terrain()
                 // depths run from Dp up to d along the span
                 if (!sh.painted && Dp >= TEXTURE_RANGE)
                     fill_span<true>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
+                else if (!sh.painted && !park && d < TEXTURE_RANGE)
+                    queue_near(sh, sp);
                 else
                     fill_span<false>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
             }
@@ -338,6 +460,8 @@ void render_terrain()
             if (e == 0)
                 break;
         }
+        if (near_rows.count > 0)
+            shade_near(sh, frame_buffer + X, depth_buffer + X, W, n);
         for (int i = 0; i < n; i++)
             column_top[X + i] = e;
         if (e < terrain_top_min)
