@@ -24,11 +24,35 @@ void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float 
     const float ax = sx1 - sx0, ay = sy1 - sy0;
     const float len2 = ax * ax + ay * ay > 0.001f ? ax * ax + ay * ay : 0.001f;
     const float q0 = 1.0f / d0, dq = 1.0f / d1 - 1.0f / d0;
+    // Pixels farther than the widest radius from the segment are never drawn: per row, only
+    // the columns near the part of the segment within that radius of the row are visited.
+    // Worked in double with a pixel to spare, so no drawn pixel is missed.
+    const double reach = (double)B + 1.0;
     for (int i = i0; i <= i1; i++) {
+        const double yc = (double)i + 0.5;
+        double t0 = 0.0, t1 = 1.0;
+        if (ay != 0.0f) {
+            t0 = (yc - reach - (double)sy0) / (double)ay;
+            t1 = (yc + reach - (double)sy0) / (double)ay;
+            if (t0 > t1) {
+                double t = t0;
+                t0 = t1;
+                t1 = t;
+            }
+            t0 = t0 > 0.0 ? t0 : 0.0;
+            t1 = t1 < 1.0 ? t1 : 1.0;
+            if (t0 > t1)
+                continue;
+        } else if (std::fabs(yc - (double)sy0) > reach) {
+            continue;
+        }
+        const double xa = (double)sx0 + t0 * (double)ax, xb = (double)sx0 + t1 * (double)ax;
+        const double lo = (xa < xb ? xa : xb) - reach - 1.0, hi = (xa > xb ? xa : xb) + reach;
+        const int ja = lo > (double)j0 ? (int)lo : j0, jb = hi < (double)j1 ? (int)hi : j1;
         const float py = (float)i + 0.5f - sy0;
         uint32_t* fb = frame_buffer + i * render_width;
         float* db = depth_buffer + i * render_width;
-        for (int j = j0; j <= j1; j++) {
+        for (int j = ja; j <= jb; j++) {
             const float px = (float)j + 0.5f - sx0;
             const float s = limitf((px * ax + py * ay) / len2, 0.0f, 1.0f);
             const float q = q0 + s * dq; // inverse depth along the segment
