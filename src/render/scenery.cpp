@@ -378,13 +378,10 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     }
 }
 
-void draw_object(const SceneObject& o)
+// Most of the table lies beyond the far limit or behind the eye: those leave draw_object
+// after two compares, without the frame set-up of the drawing code below.
+__attribute__((noinline)) static void draw_in_range(const SceneObject& o, float d)
 {
-    if (o.kind == OBJ_LIFT_TOWER)
-        return;
-    const float d = o.z - camera.cam_z;
-    if (d < NEAR_LIMIT || d > FAR_LIMIT)
-        return;
     const float f = o.width * camera.focal / d;
     const float cx = project_x(o.x, d), L = cx - f / 2.0f;
     const float yb = project_y(o.ground_y, d), h = o.height * camera.focal / d, yt = yb - h;
@@ -394,4 +391,12 @@ void draw_object(const SceneObject& o)
         draw_sprite(o, d, L, f, yt, h);
     else
         draw_procedural(o, d, L, f, yt, h);
+}
+
+void draw_object(const SceneObject& o)
+{
+    const float d = o.z - camera.cam_z;
+    if (d < NEAR_LIMIT || d > FAR_LIMIT || o.kind == OBJ_LIFT_TOWER)
+        return;
+    draw_in_range(o, d);
 }
