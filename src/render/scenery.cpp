@@ -2,7 +2,7 @@
 // tree and rock sprites with three tree levels, row extents, fades, tints and haze.
 // Owns the reduced tree levels and their row extents.
 #include <cmath>
-#include <emmintrin.h> // four sprite pixels at a time
+#include <emmintrin.h> // four texels or sprite pixels at a time
 
 #include "app/assets.h"
 #include "game/game.h"
@@ -23,23 +23,51 @@ static constexpr float LEVEL1_WIDTH = 55.0f;
 
 // --- sprite levels -----------------------------------------------------------------
 
-// First and one past the last opaque column of one image row.
+// First and one past the last opaque column of one image row (width a multiple of 4),
+// scanning four texels at a time in from both ends.
 static void row_extent(const uint32_t* row, int width, int16_t& first, int16_t& end, int16_t none_first, int16_t none_end)
 {
-    int a = 0, b = -1;
-    for (int x = 0; x < width; x++)
-        if ((row[x] >> 24) > OPAQUE_ALPHA) {
-            if (b < 0)
-                a = x;
-            b = x;
-        }
-    if (b < 0) {
+    const __m128i limit = _mm_set1_epi32((int)OPAQUE_ALPHA);
+    int a = 0;
+    int bits = 0;
+    for (; a < width; a += 4) {
+        bits = _mm_movemask_ps(_mm_castsi128_ps(
+            _mm_cmpgt_epi32(_mm_srli_epi32(_mm_loadu_si128((const __m128i*)(row + a)), 24), limit)));
+        if (bits != 0)
+            break;
+    }
+    if (a >= width) {
         first = none_first;
         end = none_end;
-    } else {
-        first = (int16_t)a;
-        end = (int16_t)(b + 1);
+        return;
     }
+    first = (int16_t)(a + __builtin_ctz((unsigned)bits));
+    for (int b = width - 4;; b -= 4) {
+        bits = _mm_movemask_ps(_mm_castsi128_ps(
+            _mm_cmpgt_epi32(_mm_srli_epi32(_mm_loadu_si128((const __m128i*)(row + b)), 24), limit)));
+        if (bits != 0) {
+            end = (int16_t)(b + 32 - __builtin_clz((unsigned)bits));
+            return;
+        }
+    }
+}
+
+// ceil(2^32 / s) for every alpha sum s of 16 texels: (n m) >> 32 = n / s for all n <= 255 s.
+static uint64_t alpha_sum_reciprocal[16 * 255 + 1];
+
+// Sums of channel * alpha for R, G, B and of alpha, over the four texels of v.
+static inline __m128i weighted_sums(__m128i v, __m128i sums)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1), unit = _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0);
+    for (int half = 0; half < 2; half++) {
+        __m128i t = half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero);
+        // each texel's alpha beside its colour channels, 1 beside its alpha
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, 0xFF), 0xFF);
+        __m128i p = _mm_mullo_epi16(t, _mm_or_si128(_mm_and_si128(a, colour), unit)); // below 65536
+        sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_unpacklo_epi16(p, zero), _mm_unpackhi_epi16(p, zero)));
+    }
+    return sums;
 }
 
 // One level from the one above: each texel covers 4 x 4 texels, weighted by their alpha.
@@ -49,19 +77,33 @@ static void reduce_level(const uint32_t* src, int src_stride, uint32_t* dst, int
     for (int v = 0; v < TREE_VARIANTS; v++)
         for (int y = 0; y < height; y++) {
             int first = -1, last = -1;
-            for (int x = 0; x < width; x++) {
-                uint32_t s = 0, r = 0, g = 0, b = 0;
-                for (int dy = 0; dy < 4; dy++)
-                    for (int dx = 0; dx < 4; dx++) {
-                        uint32_t p = src[(4 * y + dy) * src_stride + v * 4 * width + 4 * x + dx];
-                        uint32_t a = p >> 24;
-                        s += a;
-                        r += channel_r(p) * a;
-                        g += channel_g(p) * a;
-                        b += channel_b(p) * a;
-                    }
-                uint32_t alpha = (s + 8) >> 4;
-                dst[y * dst_stride + v * width + x] = alpha == 0 ? 0u : alpha << 24 | (b / s) << 16 | (g / s) << 8 | r / s;
+            const uint32_t* block = src + 4 * y * src_stride + v * 4 * width;
+            for (int x = 0; x < width; x++, block += 4) {
+                __m128i r0 = _mm_loadu_si128((const __m128i*)block);
+                __m128i r1 = _mm_loadu_si128((const __m128i*)(block + src_stride));
+                __m128i r2 = _mm_loadu_si128((const __m128i*)(block + 2 * src_stride));
+                __m128i r3 = _mm_loadu_si128((const __m128i*)(block + 3 * src_stride));
+                __m128i alphas = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(r0, r1), _mm_or_si128(r2, r3)), 24);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, _mm_setzero_si128())) == 0xFFFF) {
+                    dst[y * dst_stride + v * width + x] = 0; // all clear
+                    continue;
+                }
+                __m128i sums = _mm_setzero_si128();
+                sums = weighted_sums(r0, sums);
+                sums = weighted_sums(r1, sums);
+                sums = weighted_sums(r2, sums);
+                sums = weighted_sums(r3, sums);
+                alignas(16) uint32_t t[4];
+                _mm_store_si128((__m128i*)t, sums);
+                const uint32_t s = t[3];
+                const uint32_t alpha = (s + 8) >> 4;
+                uint32_t out = 0;
+                if (alpha != 0) {
+                    const uint64_t m = alpha_sum_reciprocal[s];
+                    out = alpha << 24 | (uint32_t)(t[2] * m >> 32) << 16 | (uint32_t)(t[1] * m >> 32) << 8 |
+                          (uint32_t)(t[0] * m >> 32);
+                }
+                dst[y * dst_stride + v * width + x] = out;
                 if (s + 8 > 735) { // output alpha above 45
                     if (first < 0)
                         first = x;
@@ -76,6 +118,8 @@ static void reduce_level(const uint32_t* src, int src_stride, uint32_t* dst, int
 void build_sprite_levels()
 {
     const uint32_t* atlas = (const uint32_t*)asset_block(1);
+    for (uint64_t n = 1; n <= 16 * 255; n++)
+        alpha_sum_reciprocal[n] = ((1ull << 32) + n - 1) / n;
     for (int v = 0; v < TREE_VARIANTS; v++)
         for (int y = 0; y < TREE_L0_HEIGHT; y++)
             row_extent(atlas + y * TREE_VARIANTS * TREE_L0_WIDTH + v * TREE_L0_WIDTH, TREE_L0_WIDTH,
