@@ -101,14 +101,12 @@ inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 vali
     __m128 out = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(beta, lo), _mm_cmplt_ps(gamma, lo)),
                            _mm_cmplt_ps(hi, _mm_add_ps(beta, gamma)));
     __m128 in = _mm_andnot_ps(out, valid);
-    if (_mm_movemask_ps(in) == 0)
-        return;
+    // No early exit for groups that miss or lose: covered and won lanes are too mixed for the
+    // branch predictor, and the masked stores below write the other lanes back unchanged.
     __m128 z = _mm_add_ps(_mm_add_ps(v.ad, _mm_mul_ps(v.dz1, beta)), _mm_mul_ps(v.dz2, gamma));
     __m128 d = _mm_loadu_ps(depths);
     __m128 win = _mm_andnot_ps(_mm_cmplt_ps(d, z), in); // equal depth: the rider wins
     int bits = _mm_movemask_ps(win);
-    if (bits == 0)
-        return;
     _mm_storeu_ps(depths, _mm_or_ps(_mm_and_ps(win, z), _mm_andnot_ps(win, d)));
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(v.ar, _mm_mul_ps(v.dr1, beta)), _mm_mul_ps(v.dr2, gamma)));
     __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(v.ag, _mm_mul_ps(v.dg1, beta)), _mm_mul_ps(v.dg2, gamma)));
@@ -151,25 +149,35 @@ void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32
 
 // A box at most eight columns wide with every row over the whole box: the column terms of its
 // two groups stay in registers and a row costs two loads besides its pixels.
-void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, int32_t x0, int32_t x1, int32_t y0,
-                int32_t y1)
+template <bool TWO_GROUPS>
+void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, __m128 valid0, __m128 valid1,
+                 int32_t x0, int32_t y0, int32_t y1)
 {
     int32_t W = render_width;
-    int32_t width = x1 - x0 + 1;
-    const __m128 valid0 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width < 4 ? width - 1 : 3]));
-    const __m128 valid1 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width > 4 ? width - 5 : 0]));
     uint32_t* pixels = frame_buffer + y0 * W + x0;
     float* depths = depth_buffer + y0 * W + x0;
     uint8_t* mask = rider_mask + y0 * W + x0;
     for (int32_t k = 0; k <= y1 - y0; k++) {
         __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
         wide_group(v, valid0, cb0, cg0, brow, grow, pixels, depths, mask);
-        if (width > 4)
+        if (TWO_GROUPS)
             wide_group(v, valid1, cb1, cg1, brow, grow, pixels + 4, depths + 4, mask + 4);
         pixels += W;
         depths += W;
         mask += W;
     }
+}
+
+void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, int32_t x0, int32_t x1, int32_t y0,
+                int32_t y1)
+{
+    int32_t width = x1 - x0 + 1;
+    const __m128 valid0 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width < 4 ? width - 1 : 3]));
+    const __m128 valid1 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width > 4 ? width - 5 : 0]));
+    if (width > 4)
+        narrow_rows<true>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1);
+    else
+        narrow_rows<false>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1);
 }
 
 // Where the triangle's edges cross the row y: [left, right]; false when it misses.
@@ -280,8 +288,12 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
         fx0 = min3(a.sx, b.sx, c.sx) + 0.5f, fx1 = max3(a.sx, b.sx, c.sx) - 0.5f;
         fy0 = min3(a.sy, b.sy, c.sy) + 0.5f, fy1 = max3(a.sy, b.sy, c.sy) - 0.5f;
     }
-    int32_t x0 = (int32_t)(fx0 > 0.0f ? fx0 : 0.0f), x1 = (int32_t)(fx1 < (float)(W - 1) ? fx1 : (float)(W - 1));
-    int32_t y0 = (int32_t)(fy0 > 0.0f ? fy0 : 0.0f), y1 = (int32_t)(fy1 < (float)(H - 1) ? fy1 : (float)(H - 1));
+    // maxss(v, 0) is v > 0 ? v : 0 and minss(v, hi) is v < hi ? v : hi, NaN included.
+    const __m128 zero = _mm_setzero_ps();
+    int32_t x0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(fx0), zero));
+    int32_t x1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(fx1), _mm_set_ss((float)(W - 1))));
+    int32_t y0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(fy0), zero));
+    int32_t y1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(fy1), _mm_set_ss((float)(H - 1))));
     if (x1 < x0 || y1 < y0)
         return;
     bool spans = (x1 - x0) * (y1 - y0) > 55; // small triangles test the whole box
