@@ -205,9 +205,15 @@ struct Span {
 // Writes colour c and depth r to the n columns of the group in one row.
 static inline void put(uint32_t* fb, float* db, int n, uint32_t c, float r)
 {
-    for (int i = 0; i < n; i++) {
-        fb[i] = c;
-        db[i] = r;
+    fb[0] = c;
+    db[0] = r;
+    if (n > 1) {
+        fb[1] = c;
+        db[1] = r;
+    }
+    if (n > 2) {
+        fb[2] = c;
+        db[2] = r;
     }
 }
 
@@ -265,7 +271,7 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 
 static inline __m128 clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
 
-// The mountains' unpainted rows within the texture range, gathered over one column group
+// The unpainted rows within the texture range, gathered over one column group
 // and shaded four at a time once its march is done. Rows of different spans never overlap,
 // so the later writes change nothing else.
 static constexpr int NEAR_CAPACITY = MAX_RENDER_HEIGHT + 4;
@@ -275,6 +281,7 @@ static struct NearRows {
     alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above
     alignas(16) int32_t brightness[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
+    alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span
     int32_t row[NEAR_CAPACITY];
     bool doubled[NEAR_CAPACITY];
 } near_rows;
@@ -293,6 +300,7 @@ static void queue_near(const SpanShade& sh, const Span& sp)
         nr.depth[i] = r;
         nr.brightness[i] = (int)clampf(B + dB * q, 0.0f, 255.0f);
         nr.fog[i] = (int32_t)sh.fog;
+        nr.step[i] = sh.step;
         nr.row[i] = j;
         const bool two = sp.twice && j - 1 >= top;
         nr.doubled[i] = two;
@@ -301,8 +309,33 @@ static void queue_near(const SpanShade& sh, const Span& sp)
     }
 }
 
+// groomed_texel of four lanes: every level is read, then each lane keeps its own blend.
+static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 focal)
+{
+    __m128i ui = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(16.0f), z), _mm_set1_ps(1024.0f)));
+    __m128i vi = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(64.0f), x), _mm_set1_ps(8192.0f)));
+    __m128 fp = _mm_max_ps(_mm_mul_ps(_mm_set1_ps(16.0f), step), _mm_div_ps(_mm_mul_ps(_mm_set1_ps(64.0f), r), focal));
+    __m128i i0 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(ui, _mm_set1_epi32(1023)), 11), _mm_and_si128(vi, _mm_set1_epi32(2047)));
+    __m128 t0 = gather_texels(groomed_texture, i0);
+    __m128 fine = _mm_cmplt_ps(fp, _mm_set1_ps(0.68f));
+    if (_mm_movemask_ps(fine) == 15)
+        return t0;
+    __m128i i1 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srai_epi32(ui, 1), _mm_set1_epi32(511)), 9),
+                              _mm_and_si128(_mm_srai_epi32(vi, 2), _mm_set1_epi32(511)));
+    __m128i i2 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srai_epi32(ui, 3), _mm_set1_epi32(127)), 8),
+                              _mm_and_si128(_mm_srai_epi32(vi, 3), _mm_set1_epi32(255)));
+    __m128 m1 = gather_texels(groomed_mip1, i1), m2 = gather_texels(groomed_mip2, i2);
+    __m128 b1 = _mm_add_ps(t0, _mm_mul_ps(_mm_sub_ps(m1, t0), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(0.68f)), _mm_set1_ps(1.42f))));
+    __m128 b2 = _mm_add_ps(m1, _mm_mul_ps(_mm_sub_ps(m2, m1), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(2.1f)), _mm_set1_ps(3.3f))));
+    __m128 below2 = _mm_cmplt_ps(fp, _mm_set1_ps(2.1f)), below5 = _mm_cmplt_ps(fp, _mm_set1_ps(5.4f));
+    __m128 t = _mm_or_ps(_mm_and_ps(below5, b2), _mm_andnot_ps(below5, m2));
+    t = _mm_or_ps(_mm_and_ps(below2, b1), _mm_andnot_ps(below2, t));
+    return _mm_or_ps(_mm_and_ps(fine, t0), _mm_andnot_ps(fine, t));
+}
+
 // The colour rule for the queued rows, four lanes at a time, each lane repeating the scalar
 // arithmetic operation for operation.
+template <bool PARK>
 static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int n)
 {
     NearRows& nr = near_rows;
@@ -326,9 +359,14 @@ static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int 
             __m128 w = clamp4(_mm_sub_ps(_mm_set1_ps(1.18f), _mm_mul_ps(_mm_set1_ps(0.091f), r)), zero, one);
             g = _mm_and_ps(grained, _mm_mul_ps(gather_texels(snow_grain, _mm_or_si128(_mm_slli_epi32(gi, 10), gj)), w));
         }
-        __m128i u = _mm_and_si128(_mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(20.0f), z), _mm_mul_ps(_mm_set1_ps(9.0f), x))), m1023);
-        __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), z), _mm_mul_ps(_mm_set1_ps(21.0f), x))), m1023);
-        __m128 t = gather_texels(snow_texture, _mm_or_si128(_mm_slli_epi32(u, 10), v));
+        __m128 t;
+        if constexpr (PARK) {
+            t = groomed4(x, z, r, _mm_load_ps(nr.step + i0), focal);
+        } else {
+            __m128i u = _mm_and_si128(_mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(20.0f), z), _mm_mul_ps(_mm_set1_ps(9.0f), x))), m1023);
+            __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), z), _mm_mul_ps(_mm_set1_ps(21.0f), x))), m1023);
+            t = gather_texels(snow_texture, _mm_or_si128(_mm_slli_epi32(u, 10), v));
+        }
         __m128 m = _mm_mul_ps(_mm_add_ps(t, g), clamp4(_mm_sub_ps(_mm_set1_ps(1.1f), _mm_mul_ps(_mm_set1_ps(0.025f), r)), zero, one));
         __m128 lit = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(7.0f)), _mm_castsi128_ps(_mm_cmpgt_epi32(s, _mm_set1_epi32(188))));
         if (int lanes = _mm_movemask_ps(lit)) {
@@ -447,7 +485,7 @@ void render_terrain()
                 // depths run from Dp up to d along the span
                 if (!sh.painted && Dp >= TEXTURE_RANGE)
                     fill_span<true>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
-                else if (!sh.painted && !park && d < TEXTURE_RANGE)
+                else if (!sh.painted && d < TEXTURE_RANGE)
                     queue_near(sh, sp);
                 else
                     fill_span<false>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
@@ -460,8 +498,12 @@ void render_terrain()
             if (e == 0)
                 break;
         }
-        if (near_rows.count > 0)
-            shade_near(sh, frame_buffer + X, depth_buffer + X, W, n);
+        if (near_rows.count > 0) {
+            if (park)
+                shade_near<true>(sh, frame_buffer + X, depth_buffer + X, W, n);
+            else
+                shade_near<false>(sh, frame_buffer + X, depth_buffer + X, W, n);
+        }
         for (int i = 0; i < n; i++)
             column_top[X + i] = e;
         if (e < terrain_top_min)
