@@ -262,7 +262,8 @@ void smooth_silhouette(const RiderBox& box)
     }
 }
 
-// Twice the signed screen area; the triangle is drawn only when this is false.
+// True when the triangle is not drawn: seen from behind (unless double-sided) or nearly
+// degenerate. t is twice its signed screen area.
 inline bool culled(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool double_sided, float& t)
 {
     t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
