@@ -2,6 +2,8 @@
 // and fades, the reduced tree levels, the chairlift's reach and the rails' side face.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "app/assets.h"
 #include "render_fixture.h"
 
@@ -192,4 +194,63 @@ TEST(Rails, SideFaceOnlyWhenSeenFromTheSide)
     draw_rails();
     EXPECT_EQ(changed_pixels(), 0);
     rail_count = 0;
+}
+
+// The baked file's sprites, read from the asset directory.
+static bool load_baked()
+{
+    char here[4096] = {0};
+    bool ok = getcwd(here, sizeof(here)) != nullptr && chdir(QUELV_ASSET_DIR) == 0 && load_assets();
+    return chdir(here) == 0 && ok;
+}
+
+static void patterned_view()
+{
+    blank_view();
+    for (int i = 0; i < 320 * 180; i++) {
+        frame_buffer[i] = 0xFF000000u | ((uint32_t)i * 2654435761u) >> 8;
+        // scattered near pixels and a band at 7 m that cuts the nearer sprites
+        depth_buffer[i] = i % 7 == 0 ? 1.5f : ((i / 320) % 40 < 6 ? 7.0f : 500.0f);
+    }
+}
+
+// Sprites and lines over a patterned frame: sprites of every level, in both fades, tinted and
+// not, mirrored, cut by either screen edge and by nearer pixels; lines across the right edge.
+// The hashes lock the bytes of the per-pixel rules, whatever the rasteriser's grouping.
+TEST(ScenerySpans, SpritesAndLinesKeepTheirBytes)
+{
+    ASSERT_TRUE(load_baked());
+    sprite_levels_ready = false;
+    fixture_field(0.0f, 0.0f, 170);
+    struct Case {
+        int course;
+        bool sunset;
+        SceneObject o;
+        uint64_t hash;
+    } cases[] = {
+        {0, false, {OBJ_TREE, 0.0f, 200.0f, 60.0f, 40.0f, 0.0f, 0.0f, 0}, 0x6283735893233067ull}, // level 2, far
+        {1, false, {OBJ_TREE, 15.0f, 10.0f, 16.0f, 8.0f, -1.0f, 0.0f, 1}, 0xd734f92ef4aeb255ull}, // level 1, right edge
+        {2, true, {OBJ_TREE, -5.5f, 3.0f, 14.0f, 7.0f, -1.0f, 0.0f, 2}, 0xf9d3056e5a8324dbull}, // level 0, near, left
+        {2, false, {OBJ_TREE, 1.0f, 6.0f, 20.0f, 14.0f, -3.0f, 0.0f, 1}, 0x513b60d6ceaced8eull}, // level 0, full fade
+        {2, false, {OBJ_ROCK, 9.5f, 6.0f, 1.5f, 3.0f, 1.0f, 0.0f, 1}, 0x8942e72f380464dcull}, // mirrored, edge
+        {1, false, {OBJ_ROCK, -2.0f, 30.0f, 4.0f, 8.0f, 0.0f, 0.0f, 0}, 0x6d9a69e0ec5ffb47ull}, // tinted rock
+        {2, true, {OBJ_ROCK, 3.0f, 212.0f, 40.0f, 90.0f, 0.0f, 0.0f, 1}, 0xd082285bb5f7d62cull}, // far, sunset
+    };
+    patterned_view();
+    const uint64_t untouched = frame_hash();
+    for (const Case& c : cases) {
+        patterned_view();
+        course_index = c.course;
+        park_sunset = c.sunset;
+        draw_object(c.o);
+        EXPECT_NE(frame_hash(), untouched) << c.o.kind << " at " << c.o.x << ", " << c.o.z;
+        EXPECT_EQ(frame_hash(), c.hash) << c.o.kind << " at " << c.o.x << ", " << c.o.z;
+    }
+    patterned_view();
+    draw_line3d(0xFF1746D9u, -3.0f, 0.0f, 4.0f, 11.0f, 3.0f, 6.0f, 0.3f);  // thick, across the right edge
+    draw_line3d(0xFF3B3033u, -8.0f, 4.0f, 20.0f, 8.0f, 1.0f, 90.0f, 0.02f); // thin and fading
+    draw_line3d(0xFFFFFFFFu, 1.0f, 0.5f, 2.0f, 1.0f, 0.5f, 2.0f, 0.1f);    // a single point
+    EXPECT_EQ(frame_hash(), 0xc842b06c3da4d3fbull);
+    course_index = 0;
+    park_sunset = false;
 }

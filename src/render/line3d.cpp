@@ -66,7 +66,8 @@ void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float 
         if (jb + 4 <= render_width) { // a last group reaching past jb stays inside the row
             const __m128 PY = _mm_set1_ps(py), PYAY = _mm_set1_ps(py * ay);
             for (; j <= jb; j += 4) {
-                const __m128 PX = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), LANE)), HALF), SX0);
+                const __m128 col = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), LANE));
+                const __m128 PX = _mm_sub_ps(_mm_add_ps(col, HALF), SX0);
                 const __m128 S = _mm_min_ps(
                     _mm_max_ps(_mm_div_ps(_mm_add_ps(_mm_mul_ps(PX, AX), PYAY), LEN2), _mm_setzero_ps()), ONE);
                 const __m128 Q = _mm_add_ps(Q0, _mm_mul_ps(S, DQ));
