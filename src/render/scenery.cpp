@@ -292,75 +292,98 @@ static inline void sprite_pixel(const SpriteShade& s, uint32_t p, uint32_t* fb, 
     }
 }
 
-// Screen columns [a, b) of one sprite row whose texels are src[texel_column[x]], four at a
-// time. Every channel step stays below 65536, so 16-bit lanes give the scalar rule's bits:
-// tint (scale c + bias) >> 8, haze and fade blends (c w + e (256 - w)) >> 8.
 // Lanes of a group of four that lie inside the span, by the number inside.
 alignas(16) static const int32_t SPAN_LANES[4][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}, {-1, -1, 0, 0}, {-1, -1, -1, 0}};
 
-template <bool TINTED>
-static void sprite_span(const SpriteShade& s, const uint32_t* src, uint32_t* fb, float* db, int a, int b, int row_width)
+// The shade of one sprite spread over lanes: per channel R, G, B, A of two pixels, or per pixel.
+struct SpanLanes {
+    __m128 hidden, depth;
+    __m128i scale, bias, haze, keep; // tint (scale c + bias) >> 8, haze (c keep + haze) >> 8
+    __m128i fade, depth_ok;          // A, and all ones when A lets texels write their depth
+    bool full;                       // A = 256
+};
+
+static SpanLanes span_lanes(const SpriteShade& s)
+{
+    const short sc = (short)s.light.scale, k = (short)s.k;
+    const uint32_t h = s.light.haze;
+    const short hr = (short)(channel_r(h) * s.k), hg = (short)(channel_g(h) * s.k), hb = (short)(channel_b(h) * s.k);
+    const short br = (short)s.light.bias[0], bg = (short)s.light.bias[1], bb = (short)s.light.bias[2];
+    return {_mm_set1_ps(s.hidden),
+            _mm_set1_ps(s.d),
+            _mm_set_epi16(0, sc, sc, sc, 0, sc, sc, sc),
+            _mm_set_epi16(0, bb, bg, br, 0, bb, bg, br),
+            _mm_set_epi16(0, hb, hg, hr, 0, hb, hg, hr),
+            _mm_set1_epi16((short)(256 - k)),
+            _mm_set1_epi32((int)s.A),
+            s.A > 185 ? _mm_set1_epi32(-1) : _mm_setzero_si128(),
+            s.A == 256};
+}
+
+// Four pixels whose texels are src[col[0..3]]; PART: only the first `inside` of them.
+template <bool TINTED, bool PART>
+static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& k, const uint32_t* src,
+                                                               const int32_t* col, uint32_t* fb, float* db, int inside)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128 hidden = _mm_set1_ps(s.hidden), depth = _mm_set1_ps(s.d);
-    const uint32_t h = s.light.haze;
-    // per channel R, G, B, A of two pixels
-    const __m128i scale = _mm_set_epi16(0, (short)s.light.scale, (short)s.light.scale, (short)s.light.scale, 0,
-                                        (short)s.light.scale, (short)s.light.scale, (short)s.light.scale);
-    const __m128i bias = _mm_set_epi16(0, (short)s.light.bias[2], (short)s.light.bias[1], (short)s.light.bias[0], 0,
-                                       (short)s.light.bias[2], (short)s.light.bias[1], (short)s.light.bias[0]);
-    const __m128i haze = _mm_set_epi16(0, (short)(channel_b(h) * s.k), (short)(channel_g(h) * s.k),
-                                       (short)(channel_r(h) * s.k), 0, (short)(channel_b(h) * s.k),
-                                       (short)(channel_g(h) * s.k), (short)(channel_r(h) * s.k));
-    const __m128i keep = _mm_set1_epi16((short)(256 - s.k));
-    const __m128i opaque_alpha = _mm_set1_epi32((int)OPAQUE_ALPHA), solid_alpha = _mm_set1_epi32(180);
-    const __m128i full_alpha = _mm_set1_epi32(255), fade = _mm_set1_epi32((int)s.A);
-    const __m128i all = _mm_set1_epi16(256), alpha_bits = _mm_set1_epi32((int)0xFF000000u);
-    const bool full = s.A == 256;
-    const __m128i depth_ok = s.A > 185 ? _mm_set1_epi32(-1) : zero;
-    // the last group may reach past the span (its outer lanes masked) but not past the row
-    const int end = b + 3 <= row_width ? b : b - 3;
+    const __m128 stored = _mm_loadu_ps(db);
+    __m128 shown = _mm_cmpnlt_ps(stored, k.hidden);
+    if (PART)
+        shown = _mm_and_ps(shown, _mm_load_ps((const float*)SPAN_LANES[inside]));
+    if (_mm_movemask_ps(shown) == 0)
+        return;
+    const __m128i p = _mm_set_epi32((int)src[col[3]], (int)src[col[2]], (int)src[col[1]], (int)src[col[0]]);
+    const __m128i alpha = _mm_srli_epi32(p, 24);
+    const __m128i drawn =
+        _mm_and_si128(_mm_castps_si128(shown), _mm_cmpgt_epi32(alpha, _mm_set1_epi32((int)OPAQUE_ALPHA)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(drawn)) == 0)
+        return;
+    __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+    if (TINTED) {
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k.scale), k.bias), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k.scale), k.bias), 8);
+    }
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k.keep), k.haze), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k.keep), k.haze), 8);
+    const __m128i alpha_bits = _mm_set1_epi32((int)0xFF000000u);
+    const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+    if (k.full && _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(drawn, solid))) == 15) {
+        // four solid texels at full fade: the colour and the depth as they are
+        _mm_storeu_si128((__m128i*)fb, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits));
+        _mm_storeu_ps(db, k.depth);
+        return;
+    }
+    // fade weight: a solid texel at full fade replaces the pixel (256), else alpha A / 256
+    const __m128i w = k.full ? _mm_sub_epi32(alpha, solid) : _mm_srli_epi32(_mm_mullo_epi16(alpha, k.fade), 8);
+    const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+    const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+    const __m128i all = _mm_set1_epi16(256);
+    const __m128i old = _mm_loadu_si128((const __m128i*)fb);
+    const __m128i olo = _mm_unpacklo_epi8(old, zero), ohi = _mm_unpackhi_epi8(old, zero);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
+    const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits);
+    _mm_storeu_si128((__m128i*)fb, _mm_or_si128(_mm_and_si128(drawn, out), _mm_andnot_si128(drawn, old)));
+    const __m128 deep = _mm_castsi128_ps(
+        _mm_and_si128(_mm_and_si128(drawn, k.depth_ok), _mm_cmpgt_epi32(alpha, _mm_set1_epi32(180))));
+    _mm_storeu_ps(db, _mm_or_ps(_mm_and_ps(deep, k.depth), _mm_andnot_ps(deep, stored)));
+}
+
+// Screen columns [a, b) of one sprite row whose texels are src[texel_column[x]], four at a
+// time. Every channel step stays below 65536, so 16-bit lanes give the scalar rule's bits:
+// tint (scale c + bias) >> 8, haze and fade blends (c w + e (256 - w)) >> 8.
+template <bool TINTED>
+static void sprite_span(const SpriteShade& s, const SpanLanes& k, const uint32_t* src, uint32_t* fb, float* db, int a,
+                        int b, int row_width)
+{
     int x = a;
-    for (; x < end; x += 4) {
-        const __m128 stored = _mm_loadu_ps(db + x);
-        __m128 shown = _mm_cmpnlt_ps(stored, hidden);
-        if (x + 4 > b)
-            shown = _mm_and_ps(shown, _mm_load_ps((const float*)SPAN_LANES[b - x]));
-        if (_mm_movemask_ps(shown) == 0)
-            continue;
-        const __m128i p = _mm_set_epi32((int)src[texel_column[x + 3]], (int)src[texel_column[x + 2]],
-                                        (int)src[texel_column[x + 1]], (int)src[texel_column[x]]);
-        const __m128i alpha = _mm_srli_epi32(p, 24);
-        const __m128i drawn = _mm_and_si128(_mm_castps_si128(shown), _mm_cmpgt_epi32(alpha, opaque_alpha));
-        if (_mm_movemask_ps(_mm_castsi128_ps(drawn)) == 0)
-            continue;
-        __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-        if (TINTED) {
-            lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, scale), bias), 8);
-            hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, scale), bias), 8);
-        }
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), haze), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), haze), 8);
-        const __m128i solid = _mm_cmpeq_epi32(alpha, full_alpha);
-        if (full && _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(drawn, solid))) == 15) {
-            // four solid texels at full fade: the colour and the depth as they are
-            _mm_storeu_si128((__m128i*)(fb + x), _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits));
-            _mm_storeu_ps(db + x, depth);
-            continue;
-        }
-        // fade weight: a solid texel at full fade replaces the pixel (256), else alpha A / 256
-        const __m128i w = full ? _mm_sub_epi32(alpha, solid) : _mm_srli_epi32(_mm_mullo_epi16(alpha, fade), 8);
-        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
-        const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
-        const __m128i old = _mm_loadu_si128((const __m128i*)(fb + x));
-        const __m128i olo = _mm_unpacklo_epi8(old, zero), ohi = _mm_unpackhi_epi8(old, zero);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
-        const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits);
-        _mm_storeu_si128((__m128i*)(fb + x), _mm_or_si128(_mm_and_si128(drawn, out), _mm_andnot_si128(drawn, old)));
-        const __m128 deep = _mm_castsi128_ps(
-            _mm_and_si128(_mm_and_si128(drawn, depth_ok), _mm_cmpgt_epi32(alpha, solid_alpha)));
-        _mm_storeu_ps(db + x, _mm_or_ps(_mm_and_ps(deep, depth), _mm_andnot_ps(deep, stored)));
+    for (; x + 4 <= b; x += 4)
+        sprite_group<TINTED, false>(k, src, texel_column + x, fb + x, db + x, 4);
+    if (x >= b)
+        return;
+    if (b + 3 <= row_width) { // the last group may reach past the span but not past the row
+        sprite_group<TINTED, true>(k, src, texel_column + x, fb + x, db + x, b - x);
+        return;
     }
     for (; x < b; x++)
         sprite_pixel(s, src[texel_column[x]], fb + x, db + x);
@@ -387,6 +410,7 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     s.light = sprite_light();
     s.k = (uint32_t)(245.0f * limitf((d - 5.0f) / s.light.haze_depth, 0.0f, 0.95f));
     s.hidden = tree ? d - 0.85f : d - 0.31f * o.width;
+    const SpanLanes lanes = span_lanes(s);
     const bool mirrored = !tree && o.tag != 0;
     const float sx = (float)img.width / f, sy = (float)img.height / h;
     for (int x = x0; x < x1; x++) {
@@ -416,9 +440,9 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
         }
         const uint32_t* src = img.pixels + r * img.stride;
         if (s.light.tinted)
-            sprite_span<true>(s, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
+            sprite_span<true>(s, lanes, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
         else
-            sprite_span<false>(s, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
+            sprite_span<false>(s, lanes, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
     }
 }
 
