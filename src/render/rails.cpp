@@ -101,7 +101,7 @@ static uint32_t side_colour(const RailView& v, float depth_below, float along)
         c = rgb(61, 74, 87);
     else
         c = rgb(26, 39, 55);
-    if (near_third_metre(along - 0.45f, 0.018f) && std::fabs(depth_below - 0.096f) < 0.016f)
+    if (std::fabs(depth_below - 0.096f) < 0.016f && near_third_metre(along - 0.45f, 0.018f))
         c = v.ice; // a bolt
     return c;
 }
