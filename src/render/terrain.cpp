@@ -309,6 +309,14 @@ static void queue_near(const SpanShade& sh, const Span& sp)
     }
 }
 
+// 32-bit products of four lanes, wrapping, from the two 64-bit multiplies SSE2 has.
+static inline __m128i mul32(__m128i a, __m128i b)
+{
+    __m128i even = _mm_mul_epu32(a, b);
+    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
 // groomed_texel of four lanes: every level is read, then each lane keeps its own blend.
 static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 focal)
 {
@@ -369,20 +377,15 @@ static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int 
         }
         __m128 m = _mm_mul_ps(_mm_add_ps(t, g), clamp4(_mm_sub_ps(_mm_set1_ps(1.1f), _mm_mul_ps(_mm_set1_ps(0.025f), r)), zero, one));
         __m128 lit = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(7.0f)), _mm_castsi128_ps(_mm_cmpgt_epi32(s, _mm_set1_epi32(188))));
-        if (int lanes = _mm_movemask_ps(lit)) {
-            // a few bright crystals in the sunlit snow close to the eye
-            alignas(16) float xs[4], zs[4], rs[4], ms[4];
-            _mm_store_ps(xs, x);
-            _mm_store_ps(zs, z);
-            _mm_store_ps(rs, r);
-            _mm_store_ps(ms, m);
-            for (int i = 0; i < 4; i++)
-                if (lanes >> i & 1) {
-                    uint32_t h = (uint32_t)(int32_t)(270.0f * zs[i]) * 668265263u + (uint32_t)(int32_t)(270.0f * xs[i]) * 374761393u;
-                    if (((h ^ (h >> 13)) & 511) <= 2)
-                        ms[i] += 32.0f * clampf(1.0f - 0.09f * rs[i], 0.0f, 1.0f);
-                }
-            m = _mm_load_ps(ms);
+        if (_mm_movemask_ps(lit)) {
+            // a few bright crystals in the sunlit snow close to the eye; adding +0 elsewhere can
+            // only turn -0 into +0, which reads the same detail step
+            __m128i h = _mm_add_epi32(mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), z)), _mm_set1_epi32(668265263)),
+                                      mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), x)), _mm_set1_epi32(374761393)));
+            h = _mm_and_si128(_mm_xor_si128(h, _mm_srli_epi32(h, 13)), _mm_set1_epi32(511));
+            __m128 hit = _mm_and_ps(lit, _mm_castsi128_ps(_mm_cmplt_epi32(h, _mm_set1_epi32(3))));
+            __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.09f), r)), zero, one);
+            m = _mm_add_ps(m, _mm_and_ps(hit, _mm_mul_ps(_mm_set1_ps(32.0f), w)));
         }
         __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
         __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
