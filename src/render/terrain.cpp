@@ -282,31 +282,39 @@ static struct NearRows {
     alignas(16) int32_t brightness[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span
-    int32_t row[NEAR_CAPACITY];
-    bool doubled[NEAR_CAPACITY];
+    alignas(16) int32_t row[NEAR_CAPACITY];
+    alignas(16) int32_t doubled[NEAR_CAPACITY]; // all bits set when the row above takes the colour too
 } near_rows;
 
-// Queues one span's rows: depth and brightness as fill_span finds them.
+// Queues one span's rows four at a time: depth and brightness as fill_span finds them. The
+// last group may run past the span; the shading stops at the count.
 static void queue_near(const SpanShade& sh, const Span& sp)
 {
-    const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B;
-    const float dD = sp.Dp - d, dB = sp.Bp - B;
-    const int top = sp.top;
+    const int stride = sp.twice ? 2 : 1;
+    const int evaluations = (sp.bottom - sp.top) / stride + 1;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 Y = _mm_set1_ps(sp.Y), span = _mm_set1_ps(sp.span), d = _mm_set1_ps(sp.d);
+    const __m128 dD = _mm_set1_ps(sp.Dp - sp.d), B = _mm_set1_ps(sp.B), dB = _mm_set1_ps(sp.Bp - sp.B);
+    const __m128 step = _mm_set1_ps(sh.step);
+    const __m128i fog = _mm_set1_epi32((int32_t)sh.fog), top = _mm_set1_epi32(sp.top);
+    const __m128i twice = _mm_set1_epi32(sp.twice ? -1 : 0);
+    const __m128i lane_rows = _mm_setr_epi32(0, stride, 2 * stride, 3 * stride);
     NearRows& nr = near_rows;
-    for (int j = sp.bottom; j >= top;) {
-        float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
-        float r = d + dD * q;
-        const int i = nr.count++;
-        nr.depth[i] = r;
-        nr.brightness[i] = (int)clampf(B + dB * q, 0.0f, 255.0f);
-        nr.fog[i] = (int32_t)sh.fog;
-        nr.step[i] = sh.step;
-        nr.row[i] = j;
-        const bool two = sp.twice && j - 1 >= top;
-        nr.doubled[i] = two;
-        nr.upper_depth[i] = r + sh.step < d ? r + sh.step : d;
-        j -= two ? 2 : 1;
+    for (int k = 0; k < evaluations; k += 4) {
+        const int i = nr.count + k;
+        __m128i j = _mm_sub_epi32(_mm_set1_epi32(sp.bottom - k * stride), lane_rows);
+        __m128 q = clamp4(_mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(j), _mm_set1_ps(0.5f)), Y), span), zero, _mm_set1_ps(1.0f));
+        __m128 r = _mm_add_ps(d, _mm_mul_ps(dD, q));
+        _mm_storeu_ps(nr.depth + i, r);
+        _mm_storeu_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(B, _mm_mul_ps(dB, q)), zero, _mm_set1_ps(255.0f))));
+        _mm_storeu_si128((__m128i*)(nr.fog + i), fog);
+        _mm_storeu_ps(nr.step + i, step);
+        _mm_storeu_si128((__m128i*)(nr.row + i), j);
+        // a second row when doubling and the row above still belongs to the span
+        _mm_storeu_si128((__m128i*)(nr.doubled + i), _mm_and_si128(twice, _mm_cmpgt_epi32(j, top)));
+        _mm_storeu_ps(nr.upper_depth + i, _mm_min_ps(_mm_add_ps(r, step), d));
     }
+    nr.count += evaluations;
 }
 
 // 32-bit products of four lanes, wrapping, from the two 64-bit multiplies SSE2 has.
