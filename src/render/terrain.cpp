@@ -349,6 +349,26 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
     return _mm_or_ps(_mm_and_ps(fine, t0), _mm_andnot_ps(fine, t));
 }
 
+// Writes the shaded lanes from i0 on to their rows, N columns wide.
+template <int N>
+static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs, uint32_t* fb, float* db, int W)
+{
+    for (int i = 0; i < lanes; i++) {
+        const int e = i0 + i;
+        uint32_t* fp = fb + nr.row[e] * W;
+        float* dp = db + nr.row[e] * W;
+        for (int c = 0; c < N; c++) {
+            fp[c] = cs[i];
+            dp[c] = nr.depth[e];
+        }
+        if (nr.doubled[e])
+            for (int c = 0; c < N; c++) {
+                fp[c - W] = cs[i];
+                dp[c - W] = nr.upper_depth[e];
+            }
+    }
+}
+
 // The colour rule for the queued rows, four lanes at a time, each lane repeating the scalar
 // arithmetic operation for operation.
 template <bool PARK>
@@ -412,14 +432,12 @@ static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int 
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
         const int lanes = nr.count - i0 < 4 ? nr.count - i0 : 4;
-        for (int i = 0; i < lanes; i++) {
-            const int e = i0 + i;
-            uint32_t* fp = fb + nr.row[e] * W;
-            float* dp = db + nr.row[e] * W;
-            put(fp, dp, n, cs[i], nr.depth[e]);
-            if (nr.doubled[e])
-                put(fp - W, dp - W, n, cs[i], nr.upper_depth[e]);
-        }
+        if (n == 2)
+            store_lanes<2>(nr, i0, lanes, cs, fb, db, W);
+        else if (n == 3)
+            store_lanes<3>(nr, i0, lanes, cs, fb, db, W);
+        else
+            store_lanes<1>(nr, i0, lanes, cs, fb, db, W);
     }
     nr.count = 0;
 }
