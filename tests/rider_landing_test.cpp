@@ -179,3 +179,27 @@ TEST(RiderLanding, ReleasingTheTuckInTheTransitionPumps)
     EXPECT_GT(penalty[1], 0.55f); // the HUD asks to release the tuck
     EXPECT_LT(gain[2], 0.5f * gain[0]); // let go before the window: most of it wasted
 }
+
+// In a jump practice the pose's count of head-under-board moments names the flips, but
+// never more flips than rotations were done: a fast spin dips the head once per turn.
+TEST(RiderLanding, PracticeFlipsAreTheInversionsUpToTheRotations)
+{
+    struct Case {
+        int32_t rotations, inverted, flips;
+    } cases[] = {
+        {2, 2, 2},
+        {2, 3, 2}, // a fast double cork: three dips, still a double
+        {2, 1, 1}, // one rotation never took the head under
+        {1, 0, 0},
+        {3, 3, 3},
+    };
+    for (const Case& c : cases) {
+        touching_down(0.3f, 3.0f * PI, 1.0f);
+        rider.jump_practice = 1;
+        rider.flips = c.rotations;
+        rider.inverted_count = c.inverted;
+        land(nullptr);
+        ASSERT_EQ(EVENT_LANDING, sim_event);
+        EXPECT_EQ(c.flips, rider.label_flips) << c.rotations << " rotations, " << c.inverted << " inversions";
+    }
+}

@@ -194,8 +194,10 @@ void land(const Rail* rail)
     // 14-16.
     if (r.kicker_z > 0.0f && r.jump_takeoff)
         judge_zone(rise);
+    // The pose confirms the rotations: a cork whose head never went under the board is not
+    // a flip, but a fast spin can take the head under more often than rotations were done.
     if (r.jump_practice && r.flips > 0)
-        r.flips = r.inverted_count;
+        r.flips = r.inverted_count < r.flips ? r.inverted_count : r.flips;
     if (static_cast<int32_t>(n) % 2 != 0)
         r.facing = r.facing ? 0 : 1;
 
