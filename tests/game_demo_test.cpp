@@ -26,9 +26,17 @@ Vec3 board_local(const BoneFrame* bones, Vec3 p)
     return {dot(b.x_axis, d), dot(b.y_axis, d), dot(b.z_axis, d)};
 }
 
+// Demonstrations ride the real park: build it afresh, since other tests leave their own
+// ground in the grids under whatever course was built last.
+inline void fresh_park()
+{
+    reset_game_globals();
+    course_index = -1;
+}
+
 class DemoTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset_game_globals(); }
+    void SetUp() override { fresh_park(); }
     void TearDown() override { reset_game_globals(); }
 };
 
@@ -84,7 +92,7 @@ std::string landing_summary(const RiderState& r)
 
 class DemoKindTest : public ::testing::TestWithParam<DemoParam> {
 protected:
-    void SetUp() override { reset_game_globals(); }
+    void SetUp() override { fresh_park(); }
     void TearDown() override { reset_game_globals(); }
 };
 
