@@ -8,6 +8,7 @@
 
 #include "app/assets.h"
 #include "body/body.h"
+#include "game/game.h"
 #include "rider/rider.h"
 #include "world/world.h"
 

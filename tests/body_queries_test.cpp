@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "body/body.h"
+#include "game/game.h"
 #include "rider/rider.h"
 #include "world/world.h"
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 
+#include "game/game.h"
 #include "rider/rider.h"
 #include "world/world.h"
 

@@ -7,6 +7,7 @@
 
 #include "app/assets.h"
 #include "body/body.h"
+#include "game/game.h"
 #include "render/render.h"
 #include "rider/rider.h"
 #include "world/world.h"

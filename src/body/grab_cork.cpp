@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "body/body.h"
+#include "game/game.h"
 #include "rider/rider.h"
 
 static float sign_lead(const RiderState& r, float if_right_lead) { return r.takeoff_right_lead ? if_right_lead : -if_right_lead; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "body/body.h"
+#include "game/game.h"
 #include "rider/rider.h"
 #include "world/world.h"
 

@@ -15,9 +15,10 @@ enum GameState : int32_t {
 };
 
 // --- settings (state.cpp); nothing is saved, every start begins with these values ----
-// goofy (G), slow_approach (B) and marker_valid are declared with the rider record.
 
 extern bool park_sunset;    // O: the park at sunset
+extern bool goofy;          // G on the title: right foot forward
+extern bool slow_approach;  // B: 0.4 time scale on the jump line's in-run
 extern bool spin_backside;  // Tab: which spin the jump-practice hints coach
 extern int32_t quality;     // V: 0 performance, 1 balanced, 2 high
 extern bool sound_on;       // N
@@ -70,6 +71,8 @@ int32_t sim_advance(InputMask mask, float dt);
 const RiderState* replay_frame(int32_t frames_back);
 
 // --- run set-up, marker and retry (run.cpp) -----------------------------------------
+
+extern bool marker_valid; // marker_state holds a saved rider
 
 // From the marker when asked and set, else a fresh start at the top; empties the clock.
 void reset_run(bool from_marker);

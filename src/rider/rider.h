@@ -323,9 +323,6 @@ static_assert(std::is_standard_layout_v<RiderState>);
 extern RiderState rider;        // the live rider
 extern RiderState marker_state; // saved by the marker (key M), restored by a retry
 extern int32_t sim_event;       // SimEvent: last event of this frame's steps
-extern bool goofy;              // setting: right foot forward
-extern bool slow_approach;      // setting: 0.4 time scale on the jump line's in-run
-extern bool marker_valid;       // marker_state holds a saved rider
 
 inline constexpr float SIM_DT = 1.0f / 120.0f; // the fixed step
 inline constexpr float INRUN_END_Z = 44.0f;    // a jump practice's in-run ends here

@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 
+#include "game/game.h"
 #include "rider/rider.h"
 
 // x follows t at rate k over dt.
