@@ -32,20 +32,8 @@ static void draw_blobs(float h)
         float d = z - camera.cam_z;
         if (d <= 0.0f)
             continue;
-        float cx = project_x(x, d), cy = project_y(y, d);
         float rx = 0.24f * camera.focal / d, ry = 0.096f * camera.focal / d;
-        int32_t x0 = (int32_t)fmaxf(cx - rx, 0.0f), x1 = (int32_t)fminf(cx + rx + 1.0f, (float)render_width);
-        int32_t y0 = (int32_t)fmaxf(cy - ry, 0.0f), y1 = (int32_t)fminf(cy + ry + 1.0f, (float)render_height);
-        for (int32_t row = y0; row < y1; row++) {
-            float dy = ((float)row - cy) / ry;
-            uint32_t* line = frame_buffer + row * render_width;
-            for (int32_t col = x0; col < x1; col++) {
-                float dx = ((float)col - cx) / rx;
-                float v = 1.0f - dx * dx - dy * dy;
-                if (v > 0.0f)
-                    line[col] = blend_rgb(line[col], BLOB_COLOUR, (uint32_t)(v * m));
-            }
-        }
+        tint_disc(BLOB_COLOUR, project_x(x, d), project_y(y, d), rx, ry, m);
     }
 }
 
