@@ -57,6 +57,7 @@ protected:
         tree_shadow_key = 0xFF;
         sky_key = -1;
         palette_key = -1;
+        course_index = -1; // other tests leave their own ground in the grids: build afresh
     }
     void TearDown() override { EXPECT_EQ(chdir(old_dir), 0); }
 };
