@@ -124,18 +124,23 @@ static void draw_body_shadow(const RiderState& p, float h)
 
     uint32_t colour = sunset ? BODY_SHADOW_SUNSET : BODY_SHADOW_DAY;
     float far = p.pos_z - camera.cam_z + 3.1f; // snow far behind the rider is left alone
-    int32_t y_end = 4 * r1 < render_height ? 4 * r1 : render_height;
-    int32_t x_end = 4 * c1 < render_width ? 4 * c1 : render_width;
-    for (int32_t y = 4 * r0; y < y_end; y++) {
-        int32_t t = y / 4, fy = y % 4;
-        uint32_t* line = frame_buffer + y * render_width;
-        const float* depth = depth_buffer + y * render_width;
-        for (int32_t x = 4 * c0; x < x_end; x++) {
-            int32_t u = x / 4, fx = x % 4;
+    // box rows and columns stay inside the frame: 4 x (gh - 1) < render_height
+    for (int32_t t = r0; t < r1; t++) {
+        for (int32_t u = c0; u < c1; u++) {
             const uint8_t* m = shadow_blur + t * gw + u;
-            int32_t v = ((m[0] * (4 - fx) + m[1] * fx) * (4 - fy) + (m[gw] * (4 - fx) + m[gw + 1] * fx) * fy) >> 4;
-            if (v != 0 && depth[x] < far)
-                line[x] = blend_rgb(line[x], colour, (uint32_t)v);
+            if ((m[0] | m[1] | m[gw] | m[gw + 1]) == 0) // most of the box is clear snow
+                continue;
+            for (int32_t fy = 0; fy < 4; fy++) {
+                int32_t y = 4 * t + fy;
+                uint32_t* line = frame_buffer + y * render_width;
+                const float* depth = depth_buffer + y * render_width;
+                for (int32_t fx = 0; fx < 4; fx++) {
+                    int32_t x = 4 * u + fx;
+                    int32_t v = ((m[0] * (4 - fx) + m[1] * fx) * (4 - fy) + (m[gw] * (4 - fx) + m[gw + 1] * fx) * fy) >> 4;
+                    if (v != 0 && depth[x] < far)
+                        line[x] = blend_rgb(line[x], colour, (uint32_t)v);
+                }
+            }
         }
     }
 }
