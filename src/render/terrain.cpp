@@ -253,12 +253,17 @@ static void fill_span(const SpanShade& sh, const Span& sp, uint32_t* fb, float* 
 }
 
 // Brightness and paint of a slice's ground, darkened in the park by the trees' shadows.
-static void slice_light(const GroundCell& cell, float a, float depth, bool park, float& b, float& p)
+static inline void slice_light(const SpanShade& sh, const GroundCell& cell, float depth, float& b, float& p)
 {
     b = bilinear(shade_grid, cell);
-    p = bilinear(paint_grid, cell);
-    if (park)
-        b -= tree_shadow_at(camera.cam_x + a * depth / camera.focal, camera.cam_z + depth);
+    // most snow is unmarked, and four zero codes blend to exactly +0
+    const uint8_t* q = paint_grid + cell.cell;
+    if ((q[0] | q[1] | q[GRID_COLUMNS] | q[GRID_COLUMNS + 1]) == 0)
+        p = 0.0f;
+    else
+        p = bilinear(paint_grid, cell);
+    if (sh.park)
+        b -= tree_shadow_at(sh.cam_x + sh.a * depth / sh.focal, sh.cam_z + depth);
 }
 
 // Gathers four texels of an 8-bit texture at the indices in idx, as floats.
@@ -467,10 +472,13 @@ void render_terrain()
     sh.park = park;
     sh.fog_colour = SNOW_LIGHTS[key].fog;
     const int count = depth_slice_count;
+    // locals: the buffer stores below could otherwise alias the camera and force reloads
+    const float grid_x = 2.0f * camera.cam_x, cam_y = camera.cam_y, centre_y = camera.centre_y;
+    const float centre_x = camera.centre_x;
 
     for (int X = 0; X < W; X += group) {
         const int n = W - X < group ? W - X : group;
-        const float a = (float)X + offset - camera.centre_x;
+        const float a = (float)X + offset - centre_x;
         sh.a = a;
         int e = H;
         float Dp = 1.0f, Yp = (float)H, Bp = 200.0f, Pp = 0.0f;
@@ -479,14 +487,14 @@ void render_terrain()
         for (int si = 0; si < count; si++) {
             const DepthSlice& sl = depth_slices[si];
             const float d = sl.depth;
-            float g = 2.0f * camera.cam_x + a * sl.column_step;
+            float g = grid_x + a * sl.column_step;
             if (g < -192.0f || g >= 192.0f)
                 break;
             float gc = 192.0f + g;
             int gi = (int)gc;
             GroundCell cell = {sl.row_base + gi, gc - (float)gi, sl.row_fraction};
             float h = bilinear(height_grid, cell);
-            float Y = (camera.cam_y - h) * sl.scale + camera.centre_y;
+            float Y = (cam_y - h) * sl.scale + centre_y;
             if ((float)e <= Y + 0.5f) {
                 if (si == count - 1)
                     break;
@@ -497,11 +505,11 @@ void render_terrain()
                 continue;
             }
             if (prev_hidden) {
-                slice_light(prev_cell, a, Dp, park, Bp, Pp);
+                slice_light(sh, prev_cell, Dp, Bp, Pp);
                 prev_hidden = false;
             }
             float B, P;
-            slice_light(cell, a, d, park, B, P);
+            slice_light(sh, cell, d, B, P);
 
             const int e2 = (int)(Y + 0.5f > 0.0f ? Y + 0.5f : 0.0f);
             const float span = Yp - Y > 0.001f ? Yp - Y : 0.001f;
