@@ -358,6 +358,7 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
 template <int N>
 static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs, uint32_t* fb, float* db, int W)
 {
+#pragma GCC unroll 4
     for (int i = 0; i < lanes; i++) {
         const int e = i0 + i;
         uint32_t* fp = fb + nr.row[e] * W;
@@ -376,8 +377,8 @@ static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint
 
 // The colour rule for the queued rows, four lanes at a time, each lane repeating the scalar
 // arithmetic operation for operation.
-template <bool PARK>
-static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int n)
+template <bool PARK, int N>
+static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W)
 {
     NearRows& nr = near_rows;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
@@ -436,13 +437,11 @@ static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W, int 
         c = _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
-        const int lanes = nr.count - i0 < 4 ? nr.count - i0 : 4;
-        if (n == 2)
-            store_lanes<2>(nr, i0, lanes, cs, fb, db, W);
-        else if (n == 3)
-            store_lanes<3>(nr, i0, lanes, cs, fb, db, W);
+        // a constant count lets the full groups store without a loop
+        if (nr.count - i0 >= 4)
+            store_lanes<N>(nr, i0, 4, cs, fb, db, W);
         else
-            store_lanes<1>(nr, i0, lanes, cs, fb, db, W);
+            store_lanes<N>(nr, i0, nr.count - i0, cs, fb, db, W);
     }
     nr.count = 0;
 }
@@ -536,10 +535,12 @@ void render_terrain()
                 break;
         }
         if (near_rows.count > 0) {
+            uint32_t* fb = frame_buffer + X;
+            float* db = depth_buffer + X;
             if (park)
-                shade_near<true>(sh, frame_buffer + X, depth_buffer + X, W, n);
+                n == 3 ? shade_near<true, 3>(sh, fb, db, W) : n == 2 ? shade_near<true, 2>(sh, fb, db, W) : shade_near<true, 1>(sh, fb, db, W);
             else
-                shade_near<false>(sh, frame_buffer + X, depth_buffer + X, W, n);
+                n == 3 ? shade_near<false, 3>(sh, fb, db, W) : n == 2 ? shade_near<false, 2>(sh, fb, db, W) : shade_near<false, 1>(sh, fb, db, W);
         }
         for (int i = 0; i < n; i++)
             column_top[X + i] = e;
