@@ -296,7 +296,7 @@ static struct NearRows {
 static void queue_near(const SpanShade& sh, const Span& sp)
 {
     const int stride = sp.twice ? 2 : 1;
-    const int evaluations = (sp.bottom - sp.top) / stride + 1;
+    const int evaluations = ((sp.bottom - sp.top) >> (stride - 1)) + 1; // a shift: bottom >= top, no divide
     const __m128 zero = _mm_setzero_ps();
     const __m128 Y = _mm_set1_ps(sp.Y), span = _mm_set1_ps(sp.span), d = _mm_set1_ps(sp.d);
     const __m128 dD = _mm_set1_ps(sp.Dp - sp.d), B = _mm_set1_ps(sp.B), dB = _mm_set1_ps(sp.Bp - sp.B);
