@@ -429,12 +429,14 @@ static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W)
                                    (int)terrain_palette[ps[3]]);
         // fog: blend_rgb per lane; a weight of 0 leaves the colour as it is
         __m128i f = _mm_load_si128((const __m128i*)(nr.fog + i0));
-        f = _mm_packs_epi32(f, f);
-        f = _mm_unpacklo_epi16(f, f);
-        __m128i f_lo = _mm_unpacklo_epi32(f, f), f_hi = _mm_unpackhi_epi32(f, f);
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zi), _mm_sub_epi16(c256, f_lo)), _mm_mullo_epi16(fog_colour, f_lo));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zi), _mm_sub_epi16(c256, f_hi)), _mm_mullo_epi16(fog_colour, f_hi));
-        c = _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(f, zi)) != 0xFFFF) { // the nearest rows have no fog
+            f = _mm_packs_epi32(f, f);
+            f = _mm_unpacklo_epi16(f, f);
+            __m128i f_lo = _mm_unpacklo_epi32(f, f), f_hi = _mm_unpackhi_epi32(f, f);
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zi), _mm_sub_epi16(c256, f_lo)), _mm_mullo_epi16(fog_colour, f_lo));
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zi), _mm_sub_epi16(c256, f_hi)), _mm_mullo_epi16(fog_colour, f_hi));
+            c = _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
+        }
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
         // a constant count lets the full groups store without a loop
