@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/assets.h"
+#include "baked_files.h"
 
 // The baker's painters, compiled into the test so it can paint the blocks itself.
 #include "../tools/bake/images.cpp"
@@ -25,16 +26,8 @@ namespace {
 const std::vector<uint8_t>& baked_file()
 {
     static std::vector<uint8_t> bytes;
-    if (!bytes.empty())
-        return bytes;
-    FILE* f = fopen((std::string(QUELV_ASSET_DIR) + "/Quelvarin.dat").c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    fclose(f);
+    if (bytes.empty())
+        bytes = read_baked_file("Quelvarin.dat");
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/assets.h"
+#include "baked_files.h"
 
 // The baker's music sources, compiled into the test so it can render the radio itself.
 #include "../tools/bake/music_effects.cpp"
@@ -24,16 +25,7 @@ namespace {
 
 std::vector<uint8_t> read_baked_radio()
 {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen((std::string(QUELV_ASSET_DIR) + "/Quelvarin.fm").c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    fclose(f);
-    return bytes;
+    return read_baked_file("Quelvarin.fm");
 }
 
 // What the game plays for a byte: the signed square, at the title screen's 0.44.
