@@ -156,6 +156,31 @@ TEST_F(EffectsScene, HandDragNeedsADeepCarveOnSnow)
     }
 }
 
+TEST_F(EffectsScene, HandDragSpraysInEveryStance)
+{
+    // Regular or goofy, natural or switch, carving either way: the hand the spray reads
+    // must be the one in the snow.
+    struct Case { bool goofy; int32_t facing; float turn; } cases[] = {
+        {false, 0, 1.0f}, {false, 0, -1.0f}, {false, 1, 1.0f}, {false, 1, -1.0f},
+        {true, 0, 1.0f},  {true, 0, -1.0f},  {true, 1, 1.0f},  {true, 1, -1.0f},
+    };
+    for (const Case& c : cases) {
+        goofy = c.goofy;
+        for (int i = 0; i < REPLAY_FRAMES; i++) {
+            RiderState& q = replay_ring[i];
+            q.facing = c.facing;
+            q.edge = q.edge_s1 = q.edge_s2 = q.edge_s3 = q.lean = 0.9f * c.turn;
+            q.carve_depth = 0.8f;
+            q.deep_carve = 0.9f * c.turn;
+        }
+        RiderState s = replay_ring[(replay_count - 1) % REPLAY_FRAMES];
+        clear_frame();
+        draw_hand_drag_spray(s, 0);
+        EXPECT_GT(changed_pixels(), 50) << "goofy " << c.goofy << " facing " << c.facing << " turn " << c.turn;
+    }
+    goofy = false;
+}
+
 TEST_F(EffectsScene, HandDragLeavesTheShownRiderPosed)
 {
     for (int i = 0; i < REPLAY_FRAMES; i++)

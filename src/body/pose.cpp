@@ -513,9 +513,12 @@ void build_pose(const RiderState& r)
         bend_to_reach(torso_local, pelvis, c.sigma, grab_target, c.R);
     float drag_w = c.snow ? smoothstep(c.deep * 1.3f) : 0.0f;
     float inside = signf(c.carve);
+    // The rear hand drags when deep_carve is positive, the front one otherwise, in either
+    // stance: the spray looks for the fingertips of that hand.
+    float drag_side = r.deep_carve > 0.0f ? -1.0f : 1.0f;
     Vec3 drag_target = drag_w > 0.0f ? snow_beside(board, inside) : Vec3{0.0f, 0.0f, 0.0f};
     if (drag_w > 0.001f)
-        bend_to_reach(torso_local, pelvis, inside, drag_target, drag_w);
+        bend_to_reach(torso_local, pelvis, drag_side, drag_target, drag_w);
 
     // Head, board-local.
     Vec3 head_base = pelvis + torso_local.y_axis * HEAD_BASE_HEIGHT + torso_local.z_axis * HEAD_BASE_FORWARD;
@@ -600,9 +603,8 @@ void build_pose(const RiderState& r)
         Vec3 carve_hand = shoulder + tx * (CARVE_ARM_OUT * side) + ty * CARVE_ARM_DOWN + tz * (CARVE_ARM_FWD * (0.4f + 0.6f * heel));
         hand = lerp(hand, carve_hand, clamp01(carve_w * 1.4f));
         if (drag_w > 0.0f) {
-            // The inside hand (front on toes, rear on heels) drags in the snow; the other
-            // balances up and out.
-            bool dragging = (side > 0.0f) == (inside > 0.0f);
+            // One hand drags in the snow of the inside edge; the other balances up and out.
+            bool dragging = side == drag_side;
             Vec3 up_arm = shoulder + tx * (0.3f * side) + ty * -0.2f + tz * (-0.2f * inside);
             hand = lerp(hand, dragging ? drag_target : up_arm, drag_w);
         }
