@@ -89,3 +89,33 @@ TEST_F(TerrainField, ShadeReadsTheLastCellAndLightMatchesOutsideThePark)
     float p[3] = {96.0f, 2073.5f, 0.0f};
     EXPECT_EQ(terrain_light(p), 3.0f / 255.0f); // not clamped to 0.1 off the park
 }
+
+// A NaN or infinite point (a hostile mesh, a diverged body) must still read inside the grids:
+// NaN goes to the low edge, infinities to their edge.
+TEST_F(TerrainField, NonFiniteQueriesReadTheBorderCells)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        float x, z;     // query
+        float ex, ez;   // the in-grid point it must answer as
+    } cases[] = {
+        {nan, 100.0f, -96.0f, 100.0f}, {10.0f, nan, 10.0f, -34.0f}, {nan, nan, -96.0f, -34.0f},
+        {inf, 100.0f, 96.0f, 100.0f},  {-inf, 100.0f, -96.0f, 100.0f}, {10.0f, inf, 10.0f, 2073.5f},
+        {10.0f, -inf, 10.0f, -34.0f},  {inf, -inf, 96.0f, -34.0f},     {1e30f, -1e30f, 96.0f, -34.0f},
+    };
+    for (int mountain : {0, 2}) {
+        course_index = mountain;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << mountain << ": " << k.x << ", " << k.z);
+            EXPECT_EQ(terrain_height(k.x, k.z), terrain_height(k.ex, k.ez));
+            EXPECT_EQ(terrain_shade(k.x, k.z), terrain_shade(k.ex, k.ez));
+            for (float y : {0.0f, nan, inf, -inf}) {
+                float p[3] = {k.x, k.z, y};
+                float light = terrain_light(p);
+                EXPECT_TRUE(std::isfinite(light)) << y;
+                EXPECT_GE(light, 0.0f);
+                EXPECT_LE(light, 1.0f);
+            }
+        }
+    }
+}

@@ -14,16 +14,11 @@ int32_t rail_count = 0;
 SceneObject objects[MAX_OBJECTS];
 int32_t object_count = 0;
 
-static inline float clampf(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 float terrain_height(float x, float z)
 {
     // 383.999 and 4214.99 keep column ci + 1 and row ri + 1 inside the arrays
-    float c = clampf(2.0f * x + 192.0f, 0.0f, 383.999f);
-    float r = clampf(2.0f * z + 68.0f, 0.0f, 4214.99f);
+    float c = clamp_safe(2.0f * x + 192.0f, 0.0f, 383.999f);
+    float r = clamp_safe(2.0f * z + 68.0f, 0.0f, 4214.99f);
     int ci = (int)c;
     int ri = (int)r;
     float fx = c - (float)ci;
@@ -37,8 +32,8 @@ float terrain_height(float x, float z)
 
 float terrain_shade(float x, float z)
 {
-    int c = (int)clampf(2.0f * x + 192.0f, 0.0f, 384.0f);
-    int r = (int)clampf(2.0f * z + 68.0f, 0.0f, 4215.0f);
+    int c = table_index(2.0f * x + 192.0f, GRID_COLUMNS);
+    int r = table_index(2.0f * z + 68.0f, GRID_ROWS);
     return (float)shade_grid[r * GRID_COLUMNS + c] / 255.0f;
 }
 
@@ -66,5 +61,5 @@ float terrain_light(const float* point)
     }
     float e = smoothstep((y - terrain_height(x, z)) / 3.0f);
     s = s + (e - 1.0f) * f / 255.0f;
-    return clampf(s, 0.1f, 1.0f);
+    return clamp_safe(s, 0.1f, 1.0f);
 }

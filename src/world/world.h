@@ -10,7 +10,19 @@ extern int32_t course_index; // mountain of the course currently built: 0, 1, 2 
 
 // Next draw in [0, 1): the upper 24 bits of the advanced state.
 float rand01();
-inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// NaN fails every comparison, so the helpers below test "not at least lo" to send it to lo;
+// for every other value they give exactly what the plain clamp gives.
+inline float clamp01(float v) { return !(v >= 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
+// v clamped to [lo, hi]; NaN gives lo.
+inline float clamp_safe(float v, float lo, float hi) { return !(v >= lo) ? lo : (v > hi ? hi : v); }
+// Entry of a table of count entries for a float position: (int)v clamped to [0, count - 1].
+// NaN and infinities land on an end, so no float can index outside the table.
+inline int32_t table_index(float v, int32_t count)
+{
+    float top = (float)(count - 1);
+    float c = v > 0.0f ? v : 0.0f;
+    return (int32_t)(c < top ? c : top);
+}
 inline float smoothstep(float v)
 {
     float s = clamp01(v);
