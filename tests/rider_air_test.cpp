@@ -142,7 +142,7 @@ TEST(RiderAir, FirmGrabsAreTimedAndAChangeRecordsTheEarlierOne)
     EXPECT_GT(rider.grab_time, 0.12f);
     EXPECT_EQ(0.0f, rider.no_grab_time);
     float held = rider.grab_time;
-    for (int i = 0; i < 60; i++)
+    for (int i = 0; i < 80; i++) // the INDY is let go before the TAIL GRAB is taken
         physics_step(BIT_X, SIM_DT);
     EXPECT_EQ(GRAB_TAIL, rider.air_grab);
     EXPECT_EQ(GRAB_INDY, rider.earlier_grab);
@@ -156,6 +156,42 @@ TEST(RiderAir, FirmGrabsAreTimedAndAChangeRecordsTheEarlierOne)
     EXPECT_EQ(GRAB_TUCK_KNEE, rider.air_grab);
     EXPECT_EQ(0, rider.earlier_grab);
     EXPECT_GT(rider.tweak_time, 0.0f);
+}
+
+TEST(RiderAir, ChangingToAnotherGrabLetsGoFirst)
+{
+    // Same side of the board or the other: the old grab is released before the new one's
+    // hold starts, and the new one is then counted as a change.
+    struct Case {
+        InputMask from_keys, to_keys;
+        int32_t from, to;
+    } cases[] = {
+        {BIT_E, BIT_X, GRAB_INDY, GRAB_TAIL},                          // same side
+        {BIT_Q, BIT_Z, GRAB_MELON, GRAB_NOSE},                         // same side
+        {BIT_E | BIT_SHIFT, BIT_X | BIT_SHIFT, GRAB_TUCK_KNEE, GRAB_TAIL_POKE},
+        {BIT_Q | BIT_SHIFT, BIT_Z | BIT_E, GRAB_METHOD, GRAB_ROCKET_AIR},
+        {BIT_Z | BIT_SHIFT, BIT_Q, GRAB_NOSE_POKE, GRAB_MELON},
+        {BIT_E, BIT_Q, GRAB_INDY, GRAB_MELON},                         // other side
+        {BIT_X, BIT_Z, GRAB_TAIL, GRAB_NOSE},                          // other side
+    };
+    for (const Case& c : cases) {
+        launch(9.0f);
+        for (int i = 0; i < 70; i++)
+            physics_step(c.from_keys, SIM_DT);
+        ASSERT_EQ(c.from, rider.held_grab) << c.from;
+        float least = std::fabs(rider.grab);
+        int i = 0;
+        for (; i < 100 && !(rider.held_grab == c.to && rider.grab_hold > 0.0f); i++) {
+            least = std::fmin(least, std::fabs(rider.grab));
+            physics_step(c.to_keys, SIM_DT);
+        }
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        EXPECT_LT(least, 0.05f);
+        for (; i < 100; i++)
+            physics_step(c.to_keys, SIM_DT);
+        EXPECT_EQ(c.to, rider.air_grab);
+        EXPECT_EQ(c.from, rider.earlier_grab);
+    }
 }
 
 TEST(RiderAir, LandingWhileARotationRunsWipesOut)

@@ -305,9 +305,11 @@ static void grabs(InputMask keys, float steer, float dt)
     int side = grab_side(kg);
     float sgn = static_cast<float>(sign_int(static_cast<float>(side)));
 
+    bool releasing = false;
     if (kg != 0) {
         bool other = r.held_grab != 0 && grab_base(r.held_grab) != grab_base(kg);
-        if (other && std::fabs(r.grab) > 0.05f) {
+        releasing = other && std::fabs(r.grab) > 0.05f;
+        if (releasing) {
             r.grab = decay(r.grab, 20.0f / c, dt); // let go of the old grab first
         } else {
             if (other) {
@@ -325,7 +327,9 @@ static void grabs(InputMask keys, float steer, float dt)
     r.grab_strength = follow(r.grab_strength, std::fabs(r.grab), GRAB_STRENGTH_RATE, dt);
     r.grab_pose = follow(r.grab_pose, r.grab_target, GRAB_POSE_RATE, dt);
 
-    bool firm = kg != 0 && r.grab_smooth * sgn > 0.935f && reach > 0.9f && (kg != GRAB_ROCKET_AIR || r.grab_blend > 0.95f);
+    // While the old grab is let go, a new grab on the same side of the board must not be
+    // taken for firm on the smoothed value the old one left.
+    bool firm = kg != 0 && !releasing && r.grab_smooth * sgn > 0.935f && reach > 0.9f && (kg != GRAB_ROCKET_AIR || r.grab_blend > 0.95f);
     if (firm) {
         if (r.held_grab == 0 || grab_base(r.held_grab) != grab_base(kg))
             r.grab_hold = 0.0f;
