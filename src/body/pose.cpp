@@ -101,7 +101,6 @@ constexpr float PELVIS_ROLL = -0.2f;
 constexpr float WIPE_LENGTH = 1.36f;
 constexpr float WIPE_LIE_BEND = 1.25f;   // torso lies down toward the tumble side
 constexpr float WIPE_SIT_BEND = 0.55f;
-constexpr float WIPE_SIT_DROP = 0.2f;
 
 // --- head ---
 constexpr float HEAD_LOOK = 1.0f;        // face turned toward the direction of travel
@@ -462,7 +461,6 @@ void build_pose(const RiderState& r)
         pelvis.x = (1.0f - Lw) * pelvis.x + 0.073f * Lw * (r.tumble_slide < 0.0f ? -1.0f : 1.0f);
         pelvis.z = (1.0f - Lw) * pelvis.z + 0.27f * Lw * r.tumble_dir;
         pelvis.y = (1.0f - Lw) * pelvis.y + Lw * (0.525f - 0.052f * r.tumble_severity) + 0.145f * (Lw - c.Sw);
-        pelvis.y -= WIPE_SIT_DROP * c.Sw * (1.0f - Lw);
         crash_c = 1.0f - smoothstep(c.e / 0.185f);
         pelvis = cache_vec(r, 0) * crash_c + pelvis * (1.0f - crash_c);
     }
