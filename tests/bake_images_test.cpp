@@ -2,6 +2,7 @@
 // the snow noise tiles, sprite edges are soft, and painting again gives the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -162,6 +163,52 @@ TEST(BakeImages, SpritesHaveSoftEdgesAndStandOnTheirFoot)
         // standing on the bottom edge at its middle
         EXPECT_EQ(alpha(s.w / 2, s.h - 1), 255) << s.name;
     }
+}
+
+// The rock's foot ends in drift snow of the terrain's own shade, so the sprite's straight bottom
+// edge, where the nearer snow cuts it off, meets snow of the same colour; the drift's top edge
+// is ragged against the stone, and the stone has the light and shade of a round boulder.
+TEST(BakeImages, RockStandsInADriftOfTerrainSnow)
+{
+    ASSERT_FALSE(baked_file().empty());
+    const uint8_t* rock = baked_block(2);
+    const int W = 1180, H = 590;
+    auto px = [rock](int x, int y) { return rock + 4 * ((size_t)y * W + x); };
+    // open snow on GHOST RIDGE at shade 0.86: base (75, 110, 159) plus 0.86 of its range (161, 132, 94)
+    const float snow[3] = {75.0f + 0.86f * 161.0f, 110.0f + 0.86f * 132.0f, 159.0f + 0.86f * 94.0f};
+    for (int y : {H - 1, H - 4}) {
+        for (int x = W / 10; x < W - W / 10; x++) {
+            const uint8_t* p = px(x, y);
+            ASSERT_EQ(p[3], 255) << "row " << y << ", column " << x;
+            for (int c = 0; c < 3; c++)
+                ASSERT_NEAR((float)p[c], snow[c], 8.0f) << "row " << y << ", column " << x << ", channel " << c;
+        }
+    }
+    // the drift's top over the stone: the first row from the bottom up that is no longer snow
+    auto is_snow = [&](int x, int y) {
+        const uint8_t* p = px(x, y);
+        return p[3] == 255 && p[0] > 170 && p[2] > 215;
+    };
+    int lowest = H, highest = 0;
+    std::vector<int> lum;
+    for (int x = 2 * W / 10; x < 8 * W / 10; x++) {
+        int y = H - 1;
+        while (y > 0 && is_snow(x, y))
+            y--;
+        lowest = y < lowest ? y : lowest;
+        highest = y > highest ? y : highest;
+        // stone straight above the drift: lit stone and shaded stone, not one flat tone
+        for (int k = 8; k < 120; k += 4) {
+            const uint8_t* p = px(x, y - k);
+            if (p[3] == 255 && !is_snow(x, y - k))
+                lum.push_back((p[0] * 3 + p[1] * 6 + p[2]) / 10);
+        }
+    }
+    EXPECT_GT(highest - lowest, 20) << "the drift's top edge is a straight line";
+    EXPECT_LT(H - highest, H / 2) << "the drift buries too much of the rock";
+    ASSERT_GT(lum.size(), 500u);
+    std::sort(lum.begin(), lum.end());
+    EXPECT_GT(lum[lum.size() * 9 / 10] - lum[lum.size() / 10], 50) << "the stone is lit flat";
 }
 
 TEST(BakeImages, BackdropsAndTitlesAreOpaque)

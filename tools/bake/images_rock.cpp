@@ -1,5 +1,7 @@
-// Block 2: one large snow-capped rock of 1180 x 590, lit from +x. The rock is a union of three
-// noisy ellipsoids, split into tilted facets by cellular noise; snow lies on what faces up.
+// Block 2: one large snow-capped boulder of 1180 x 590, lit from +x, standing in a drift. The
+// stone is a union of three noisy ellipsoids cut by planes and split into tilted facets by
+// cellular noise; snow lies on what faces up, and a skirt of drift snow in the terrain's own
+// colours buries the foot, so the sprite's straight bottom edge meets snow of the same shade.
 #include <vector>
 
 #include "images.h"
@@ -7,6 +9,7 @@
 
 static constexpr int ROCK_W = 1180, ROCK_H = 590;
 static constexpr int ROCK_SUPERSAMPLE = 2;
+static constexpr float STONE_SQUEEZE = 0.84f; // the stone keeps the middle, the drift runs out to the sides
 
 struct Blob {
     float x, y, rx, ry;
@@ -29,12 +32,21 @@ static constexpr Cut CUTS[5] = {
     {0.55f, 0.84f, 1.43f},   // the right roof
     {-0.95f, 0.31f, -0.06f}, // the left flank
     {0.92f, 0.39f, 1.86f},   // the right flank
-    {0.05f, 1.0f, 0.83f},    // a flat top
+    {0.05f, 1.0f, 0.9f},     // a flat top
 };
+
+// The terrain's snow at shade s (0..1), as the GHOST RIDGE snow palette spans it; the park by
+// day is within a few levels of it, and the game tints the sprite on the other two lights.
+static Rgb terrain_snow(float s)
+{
+    return rgb8(75, 110, 159) + rgb8(161, 132, 94) * s;
+}
+static constexpr float SNOW_LEVEL = 0.86f; // the shade of open, evenly lit snow
 
 // Inside-ness of the rock at (x, y): positive inside; its square root is the bulge toward the eye.
 static float rock_field(float x, float y)
 {
+    x = 1.0f + (x - 1.0f) / STONE_SQUEEZE;
     float best = -1.0f;
     for (const Blob& b : BLOBS) {
         float dx = (x - b.x) / b.rx, dy = (y - b.y) / b.ry;
@@ -80,7 +92,18 @@ static void facet(float x, float y, float& tx, float& ty, float& crack)
 static float surface(float x, float y)
 {
     float f = rock_field(x, y);
-    return f <= 0.0f ? -1.0f : 0.5f * psqrt(f);
+    return f <= 0.0f ? -1.0f : 0.9f * psqrt(f);
+}
+
+// Top edge of the drift (y units): heaped against the stone, ragged, running out to nothing
+// just inside the sprite's sides so no column of the drift is cut off.
+static float drift_top(float x)
+{
+    // scallops: drifts pile in rounded lobes between which the stone shows lower down
+    float lobes = sat(0.5f + 0.6f * gnoise(x * 3.6f, 5.0f, 91u));
+    float ragged = 0.19f + 0.13f * lobes * lobes + 0.03f * fbm(x * 6.0f, 2.0f, 93u, 2) + 0.004f * gnoise(x * 31.0f, 1.0f, 94u);
+    float mound = smooth(0.02f, 0.5f, x) * smooth(1.98f, 1.5f, x);
+    return ragged * mound * (2.0f - mound);
 }
 
 struct RockJob {
@@ -98,57 +121,87 @@ static void bulge_row(void* ctx, int row)
         job.bulge[(size_t)row * C.width + col] = surface(((float)col + 0.5f) * scale, y);
 }
 
+// Lit stone (with its cap of snow) at (x, y); b points at the pixel's bulge.
+static Rgb stone_colour(const Canvas& C, const float* b, int col, int row, float x, float y, float drift)
+{
+    float scale = 1.0f / (float)C.height;
+    float z = b[0];
+    // neighbours two pixels away: right, and the row above
+    float e = 2.0f * scale;
+    float zx = col + 2 < C.width ? b[2] : -1.0f, zy = row >= 2 ? b[-2 * C.width] : -1.0f;
+    zx = zx < 0.0f ? z - 0.015f : zx;
+    zy = zy < 0.0f ? z - 0.015f : zy;
+    float gx = (zx - z) / e, gy = (zy - z) / e;
+    float tx, ty, crack;
+    facet(x, y, tx, ty, crack);
+    float smooth_inv = 1.0f / psqrt(gx * gx + gy * gy + 1.0f);
+    float up = -gy * smooth_inv, side = -gx * smooth_inv; // of the smooth surface, before the facets
+    // the big form first, the facets second: a boulder reads by its round shading
+    const float L[3] = {0.72f, 0.5f, 0.48f}; // toward the sun: +x, up, toward the eye
+    auto sun_on = [&L](float nx, float ny) {
+        float inv = 1.0f / psqrt(nx * nx + ny * ny + 1.0f);
+        float ndl = (nx * L[0] + ny * L[1] + L[2]) * inv;
+        float s = sat((ndl + 0.1f) / 1.1f);
+        return s * (0.4f + 0.6f * s);
+    };
+    float ny = -gy + 2.0f * ty;
+    float sun = sun_on(-gx + 2.0f * tx, ny);
+    float cap_sun = sun_on(-gx + 0.2f * tx, -gy + 0.2f * ty);
+    ny /= psqrt(ny * ny + 1.0f);
+
+    float n1 = fbm(x * 5.0f, y * 5.0f, 83u, 4);
+    // snow rests where the surface faces up
+    float snow = smooth(0.6f, 0.7f, up + 0.3f * n1 + 0.12f * fbm(x * 14.0f, y * 14.0f, 85u, 2) + 0.2f * (y - 0.5f));
+
+    // granite: grey and warm grey, fine speckle, strata, dull green lichen on the shaded side
+    float strata = 0.88f + 0.12f * gnoise(x * 3.0f, y * 26.0f, 89u);
+    float speckle = 0.95f + 0.1f * gnoise(x * 40.0f, y * 40.0f, 95u);
+    Rgb stone = mix(rgb(0.45f, 0.44f, 0.43f), rgb(0.54f, 0.49f, 0.42f), sat(0.5f + n1)) * (strata * speckle);
+    float lichen = smooth(0.25f, 0.45f, fbm(x * 7.0f, y * 7.0f, 97u, 3) - 0.3f * side);
+    stone = mix(stone, rgb(0.33f, 0.36f, 0.27f), 0.5f * lichen);
+    // cracks are dark grooves; the foot is in the drift's shade
+    float groove = 0.35f + 0.65f * smooth(0.0f, 0.04f, crack);
+    float foot = 0.55f + 0.45f * smooth(0.0f, 0.22f, y - drift);
+    Rgb light = rgb(1.3f, 1.24f, 1.12f) * (sun * groove) + rgb(0.62f, 0.68f, 0.80f) * ((0.6f + 0.4f * up) * groove * foot) +
+                rgb(0.2f, 0.22f, 0.26f) * (sat(0.2f - ny) * foot); // snow light bounced onto faces that look down
+    Rgb c = stone * light;
+    // the cap is snow in the same light as the drift, with its shadow side cool
+    float lit_snow = sat(0.2f + 0.9f * cap_sun + 0.1f * n1);
+    Rgb cap = mix(terrain_snow(0.45f), terrain_snow(1.0f), lit_snow);
+    return mix(c, cap, snow);
+}
+
+// Drift snow at (x, y) under its top edge top: the terrain's snow at its open-slope shade
+// along the bottom, rounded over and lit toward the crest, shaded where it meets the stone.
+static Rgb drift_colour(float x, float y, float top, bool under_stone)
+{
+    float below = top - y;
+    float crest = smooth(0.07f, 0.0f, below);
+    float slope = (drift_top(x + 0.01f) - drift_top(x - 0.01f)) / 0.02f; // > 0: faces -x, away from the sun
+    float lit = clampf(0.5f * crest - 0.5f * slope * crest, -0.6f, 0.6f);
+    float contact = under_stone ? smooth(0.04f, 0.0f, below) : 0.0f;
+    float open = smooth(0.17f, 0.06f, y); // along the bottom edge: exactly the open snow
+    float grain = 0.012f * fbm(x * 40.0f, y * 40.0f, 99u, 2);
+    float s = SNOW_LEVEL + (0.1f * lit - 0.12f * contact) * (1.0f - open) + grain;
+    return terrain_snow(sat(s));
+}
+
 static void rock_row(void* ctx, int row)
 {
     RockJob& job = *(RockJob*)ctx;
     Canvas& C = *job.canvas;
     float scale = 1.0f / (float)C.height;
     float y = 1.0f - ((float)row + 0.5f) * scale;
-    const float L[3] = {0.8f, 0.45f, 0.4f}; // toward the sun: +x, up, toward the eye
     for (int col = 0; col < C.width; col++) {
         float x = ((float)col + 0.5f) * scale;
         const float* b = &job.bulge[(size_t)row * C.width + col];
-        float z = b[0];
-        if (z < 0.0f)
-            continue;
-        // neighbours two pixels away (0.0034 units): right, and the row above
-        float e = 2.0f * scale;
-        float zx = col + 2 < C.width ? b[2] : -1.0f, zy = row >= 2 ? b[-2 * C.width] : -1.0f;
-        zx = zx < 0.0f ? z - 0.015f : zx;
-        zy = zy < 0.0f ? z - 0.015f : zy;
-        float nx = -(zx - z) / e, ny = -(zy - z) / e;
-        float tx, ty, crack;
-        facet(x, y, tx, ty, crack);
-        float smooth_inv = 1.0f / psqrt(nx * nx + ny * ny + 1.0f);
-        float up = ny * smooth_inv, side = nx * smooth_inv; // of the smooth surface, before the facets
-        nx += 1.4f * tx;
-        ny += 1.4f * ty;
-        float inv = 1.0f / psqrt(nx * nx + ny * ny + 1.0f);
-        float ndl = sat((nx * L[0] + ny * L[1] + L[2]) * inv);
-
-        float n1 = fbm(x * 5.0f, y * 5.0f, 83u, 4);
-        // snow rests where the surface faces up, and drifts bury the foot
-        float snow = smooth(0.46f, 0.56f, up + 0.3f * n1 + 0.12f * fbm(x * 14.0f, y * 14.0f, 85u, 2) + 0.2f * (y - 0.5f));
-        float bank = y - 0.21f - 0.05f * fbm(x * 2.5f, 1.0f, 87u, 3);
-        float drift = smooth(0.01f, -0.01f, bank);
-        snow = snow > drift ? snow : drift;
-
-        Rgb c;
-        float sun_snow = sat(0.2f + 0.9f * sat(0.5f * up + 0.35f + 0.6f * side));
-        Rgb snow_c = mix(rgb(0.58f, 0.67f, 0.84f), rgb(1.0f, 0.99f, 0.97f), sun_snow);
-        if (drift > 0.0f) {
-            // the bank is a soft hump of its own, brighter toward its crest and the sun
-            float crest = sat(1.0f + bank * 8.0f);
-            Rgb bank_c = mix(rgb(0.62f, 0.71f, 0.87f), rgb(0.98f, 0.98f, 0.97f), sat(0.35f + 0.5f * crest + 0.3f * (x - 1.0f)));
-            snow_c = mix(snow_c, bank_c, drift);
-        }
-        // strata and lichen tint the stone; cracks between the faces stay dark
-        float strata = 0.85f + 0.15f * gnoise(x * 3.0f, y * 26.0f, 89u);
-        Rgb stone = mix(rgb(0.36f, 0.35f, 0.34f), rgb(0.44f, 0.38f, 0.31f), sat(0.5f + n1)) * strata;
-        Rgb light = rgb(1.1f, 1.04f, 0.95f) * ndl + rgb(0.46f, 0.53f, 0.70f) * (0.7f + 0.3f * up);
-        c = stone * light * (0.7f + 0.3f * smooth(0.0f, 0.035f, crack));
-        c = mix(c, snow_c, snow);
-        C.set(col, row, c);
+        float top = drift_top(x);
+        float cover = sat((top - y) / scale + 0.5f); // of the drift, smoothed over one pixel
+        bool stone = b[0] >= 0.0f;
+        if (stone && cover < 1.0f)
+            C.set(col, row, stone_colour(C, b, col, row, x, y, top));
+        if (cover > 0.0f)
+            C.over(col, row, drift_colour(x, y, top, stone), cover);
     }
 }
 
