@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "app/assets.h"
+#include "baked_files.h"
 #include "body/body.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -354,6 +357,39 @@ TEST_F(BodyPose, WipeoutMovesSmoothlyFromCrashToStandingUp)
             ASSERT_LT(length(bone_frames[b].origin - last[b]), 0.08f) << "bone " << b << " step " << step; // a fall, not a snap
             last[b] = bone_frames[b].origin;
         }
+    }
+}
+
+TEST_F(BodyPose, FallenHandsStayOnTheSnow)
+{
+    // The baked mesh's hand ends (sleeve cuff and glove, beyond y = -0.25 of a forearm) as
+    // the game skins them, over a fall on flat snow, face down and face up.
+    std::vector<uint8_t> file = read_baked_file("Quelvarin.dat");
+    ASSERT_TRUE(!file.empty() && unpack_assets(file.data(), (int32_t)file.size()));
+    set_rider_mesh(asset_block(4));
+    bind_mesh_vertices();
+    const MeshVertex* v = rider_vertices();
+    struct Case { float timer, tumble_dir; } cases[] = {
+        {1.2f, 1.0f}, {0.86f, 1.0f}, {0.45f, 1.0f}, {0.2f, 1.0f},
+        {1.2f, -1.0f}, {0.86f, -1.0f}, {0.45f, -1.0f}, {0.2f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        RiderState r = rest();
+        r.edge = r.edge_s1 = r.edge_s2 = r.lean = 0.6f;
+        snapshot_pose(r); // what the crash starts from
+        r.edge = r.edge_s1 = r.edge_s2 = r.lean = 0.0f;
+        r.wipeout_timer = c.timer;
+        r.tumble_dir = c.tumble_dir;
+        r.tumble_severity = 0.6f;
+        r.tumble_angle = 0.8f;
+        r.tumble_slide = 1.0f;
+        build_pose(r);
+        build_limb_blends();
+        float lowest = 1.0f;
+        for (uint32_t i = 0; i < rider_vertex_count(); i++)
+            if ((v[i].bone == BONE_FOREARM_REAR || v[i].bone == BONE_FOREARM_FRONT) && v[i].position.y < -0.25f)
+                lowest = std::fmin(lowest, frame_point(binding_frame(i), v[i].position).y);
+        EXPECT_GT(lowest, -0.04f) << "timer " << c.timer << " tumble " << c.tumble_dir;
     }
 }
 

@@ -133,6 +133,15 @@ constexpr float DEEP_HAND_OUT = 0.55f;    // across the board toward the inside 
 constexpr float DEEP_HAND_ALONG = 0.12f;  // a little toward the nose
 constexpr float POKE_ARM_OUT = 0.42f;
 constexpr float ELBOW_BACK = -0.8f, ELBOW_OUT = 0.5f, ELBOW_DOWN = -0.2f;
+constexpr float ELBOW_CLEARANCE = 0.065f;    // the sleeve's radius at the elbow, and a little
+constexpr float HAND_REST_CLEARANCE = 0.005f; // a fallen rider's glove rests on the snow, not in it
+
+// Where the hand end of the mesh is fullest, as forearm-local depth below the elbow and
+// radius: sleeve cuff, knuckles, fingertips. A fallen hand is kept above the snow by these.
+struct HandStation {
+    float depth, radius;
+};
+constexpr HandStation HAND_STATIONS[] = {{0.3f, 0.061f}, {0.385f, 0.054f}, {0.456f, 0.02f}};
 
 // --- centre-of-mass pin ---
 constexpr float PIN_HEIGHT = 0.69f;
@@ -346,35 +355,36 @@ void ground_probe(BoneFrame& board)
     board.origin.y += clampf(m - 0.004f, -0.05f, 0.24f);
 }
 
-// Swings a knee about the hip-ankle axis until it clears the snow (world coordinates).
-Vec3 clear_knee(Vec3 hip, Vec3 knee, Vec3 ankle)
+// Swings a middle joint (knee or elbow) about the axis of its limb's two ends until it
+// clears the snow by `clearance` (world coordinates).
+Vec3 clear_joint(Vec3 top, Vec3 mid, Vec3 end, float clearance)
 {
-    float ground = terrain_height(knee.x, knee.z);
-    float need = ground + KNEE_CLEARANCE - knee.y;
+    float ground = terrain_height(mid.x, mid.z);
+    float need = ground + clearance - mid.y;
     if (need <= 0.0f)
-        return knee;
-    Vec3 axis = normalise(ankle - hip);
-    Vec3 centre = hip + axis * dot(knee - hip, axis);
-    Vec3 arm = knee - centre;
+        return mid;
+    Vec3 axis = normalise(end - top);
+    Vec3 centre = top + axis * dot(mid - top, axis);
+    Vec3 arm = mid - centre;
     float radius = length(arm);
-    // Direction of the highest point of the knee's circle.
+    // Direction of the highest point of the joint's circle.
     Vec3 up = {0.0f, 1.0f, 0.0f};
-    Vec3 top = normalise(up - axis * dot(up, axis));
-    float top_height = centre.y + radius * top.y;
-    float goal = ground + KNEE_CLEARANCE;
-    if (goal > top_height)
-        goal = top_height;
-    // Turn toward the top by bisection on the angle; the height rises monotonically on the way.
+    Vec3 high = normalise(up - axis * dot(up, axis));
+    float high_height = centre.y + radius * high.y;
+    float goal = ground + clearance;
+    if (goal > high_height)
+        goal = high_height;
+    // Turn toward the highest point by bisection on the angle; the height rises monotonically on the way.
     Vec3 u = normalise(arm);
-    float total = std::atan2(dot(cross(u, top), axis), dot(u, top));
+    float total = std::atan2(dot(cross(u, high), axis), dot(u, high));
     float lo = 0.0f, hi = total;
     for (int i = 0; i < 12; i++) {
-        float mid = 0.5f * (lo + hi);
-        Vec3 k = centre + rotate_about_axis(arm, axis, mid);
+        float half = 0.5f * (lo + hi);
+        Vec3 k = centre + rotate_about_axis(arm, axis, half);
         if (k.y < goal)
-            lo = mid;
+            lo = half;
         else
-            hi = mid;
+            hi = half;
     }
     return centre + rotate_about_axis(arm, axis, hi);
 }
@@ -403,6 +413,28 @@ Vec3 snow_beside(const BoneFrame& board, float side)
     float up = board.y_axis.y > 0.2f ? board.y_axis.y : 0.2f; // a board on edge still has the deck up
     float y = (height - board.x_axis.y * x - board.z_axis.y * z) / up;
     return {x, clampf(y, 0.0f, 0.8f), z};
+}
+
+// Raises a fallen rider's board-local hand target until the sleeve cuff and glove clear the
+// snow: the arm is solved, the lowest hand station found and the target lifted by what is
+// missing. Two passes, since lifting the hand also turns the forearm.
+Vec3 hand_above_snow(const BoneFrame& board, Vec3 shoulder, Vec3 hand, Vec3 pole)
+{
+    const Vec3 up = {board.x_axis.y, board.y_axis.y, board.z_axis.y}; // world up, board-local
+    for (int pass = 0; pass < 2; pass++) {
+        Vec3 elbow = solve_two_bone(shoulder, hand, pole, SOLVER_UPPER_ARM, SOLVER_FOREARM);
+        float lift = 0.0f;
+        for (const HandStation& st : HAND_STATIONS) {
+            Vec3 p = frame_point(board, elbow + (hand - elbow) * (st.depth / REST_FOREARM));
+            float need = terrain_height(p.x, p.z) + HAND_REST_CLEARANCE + st.radius - p.y;
+            if (need > lift)
+                lift = need;
+        }
+        if (lift <= 0.0f)
+            break;
+        hand = within_reach(shoulder, hand + up * lift);
+    }
+    return hand;
 }
 
 } // namespace
@@ -586,7 +618,7 @@ void build_pose(const RiderState& r)
         Vec3 pole = {-side * KNEE_POLE_IN, KNEE_POLE_UP + KNEE_POLE_CROUCH * clamp01(c.crouch), 1.0f - KNEE_POLE_HEEL * heel};
         Vec3 knee = solve_two_bone(hip, ankle, pole, SOLVER_THIGH, SOLVER_SHIN);
         if (c.fallen > 0.0f) {
-            Vec3 kw = clear_knee(frame_point(board, hip), frame_point(board, knee), frame_point(board, ankle));
+            Vec3 kw = clear_joint(frame_point(board, hip), frame_point(board, knee), frame_point(board, ankle), KNEE_CLEARANCE);
             knee = to_board(board, kw - board.origin);
         }
         int thigh = limb_side == 0 ? BONE_THIGH_REAR : BONE_THIGH_FRONT;
@@ -648,7 +680,16 @@ void build_pose(const RiderState& r)
         }
         hand = within_reach(shoulder, hand); // a grab too far for the bent torso: reach toward it
         Vec3 elbow_pole = tz * ELBOW_BACK + tx * (ELBOW_OUT * side) + ty * ELBOW_DOWN;
+        // Lying, the hands rest along the chest's forward axis, nearly on the usual pole:
+        // the elbows turn out to the sides instead, where their direction stays defined.
+        elbow_pole = elbow_pole + tx * (side * c.fallen);
+        if (c.wipe)
+            hand = hand_above_snow(board, shoulder, hand, elbow_pole);
         Vec3 elbow = solve_two_bone(shoulder, hand, elbow_pole, SOLVER_UPPER_ARM, SOLVER_FOREARM);
+        if (c.wipe) {
+            Vec3 ew = clear_joint(frame_point(board, shoulder), frame_point(board, elbow), frame_point(board, hand), ELBOW_CLEARANCE);
+            elbow = to_board(board, ew - board.origin);
+        }
         int upper = limb_side == 0 ? BONE_UPPER_ARM_REAR : BONE_UPPER_ARM_FRONT;
         int fore = limb_side == 0 ? BONE_FOREARM_REAR : BONE_FOREARM_FRONT;
         bone_frames[upper] = compose(board, limb_frame(shoulder, elbow, REST_UPPER_ARM));
