@@ -33,6 +33,7 @@ void panel_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a);
 
 // The passes of render_frame, in the order it draws them; each reads the game's globals.
 void draw_title();                 // title.cpp: image, name, button and key lines
+void draw_title_uncached();        // title.cpp: the same, drawn whole without the cache
 void draw_replay_bars();           // replay_bars.cpp: bars and the playback or stepping keys
 void draw_frame_caption();         // replay_bars.cpp: numbers of the frozen frame, top left
 void draw_top_band(bool with_name); // hud.cpp: course name, progress and score
