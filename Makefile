@@ -1,7 +1,7 @@
 # Set-up and everyday commands over CMake. `make run` plays, `make test` checks everything.
 JOBS ?= $(shell nproc)
 BUILD := build
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev libfreetype-dev \
+PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev libfreetype-dev libpng-dev \
             fonts-dejavu-core clang libclang-rt-14-dev
 
 .PHONY: deps build run test unit sanitize fuzz bench clean

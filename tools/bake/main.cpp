@@ -9,7 +9,7 @@
 
 #include "app/assets.h"
 #include "bake.h"
-#include "png.h"
+#include "png_write.h"
 
 static bool write_file(const std::string& path, const uint8_t* data, size_t size)
 {

@@ -1,4 +1,4 @@
-// A small PNG writer for looking at baked images: stored (uncompressed) deflate, no zlib needed.
+// PNG export of baked images for looking at them, through libpng.
 #pragma once
 #include <cstdint>
 #include <string>
