@@ -122,8 +122,8 @@ int main(int argc, char** argv)
                 if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                } else if (event.key.keysym.scancode == SDL_SCANCODE_SPACE) {
-                    mask |= BIT_SPACE; // a tap between two frames still counts
+                } else {
+                    mask |= key_down_mask(event.key.keysym.scancode); // a tap between two frames still counts
                 }
             } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 if (game_state == STATE_RIDING)

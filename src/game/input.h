@@ -1,4 +1,5 @@
-// The InputMask: one bit per key held in a frame; presses are edges against the previous mask.
+// The InputMask: one bit per key held in a frame, or pressed and released within it; presses are
+// edges against the previous mask.
 #pragma once
 #include <cstdint>
 
@@ -9,7 +10,7 @@ enum : uint32_t {
     BIT_RIGHT = 1u << 1,  // D, Right arrow
     BIT_W = 1u << 2,
     BIT_S = 1u << 3,
-    BIT_SPACE = 1u << 4,  // also any Space key-down of the frame
+    BIT_SPACE = 1u << 4,
     BIT_Q = 1u << 5,
     BIT_E = 1u << 6,
     BIT_DOWN = 1u << 7,
@@ -70,6 +71,21 @@ inline constexpr int INPUT_SCANCODES[27] = {
 };
 static_assert(sizeof(INPUT_SCANCODES) / sizeof(INPUT_SCANCODES[0]) == 27);
 
+// The keys tested one by one: the second keys of bits 0, 1 and 20, and bits 27..30.
+struct ExtraKey {
+    int scancode;
+    InputMask bit;
+};
+inline constexpr ExtraKey INPUT_EXTRA_KEYS[7] = {
+    {80, BIT_LEFT},   // Left arrow
+    {79, BIT_RIGHT},  // Right arrow
+    {229, BIT_SHIFT}, // right Shift
+    {82, BIT_UP},
+    {18, BIT_O},
+    {12, BIT_I},
+    {9, BIT_F},
+};
+
 // Builds the mask from a keyboard state indexed by scancode (1 = held).
 inline InputMask sample_keyboard(const uint8_t* keys)
 {
@@ -77,13 +93,23 @@ inline InputMask sample_keyboard(const uint8_t* keys)
     for (int b = 0; b < 27; b++)
         if (keys[INPUT_SCANCODES[b]])
             m |= 1u << b;
-    if (keys[80]) m |= BIT_LEFT;   // Left arrow
-    if (keys[79]) m |= BIT_RIGHT;  // Right arrow
-    if (keys[229]) m |= BIT_SHIFT; // right Shift
-    if (keys[82]) m |= BIT_UP;
-    if (keys[18]) m |= BIT_O;
-    if (keys[12]) m |= BIT_I;
-    if (keys[9]) m |= BIT_F;
+    for (const ExtraKey& k : INPUT_EXTRA_KEYS)
+        if (keys[k.scancode])
+            m |= k.bit;
+    return m;
+}
+
+// The bit a key-down event of this scancode latches for its frame (0 for keys outside the mask,
+// F11 among them), so a tap that begins and ends between two keyboard samples still counts once.
+inline InputMask key_down_mask(int scancode)
+{
+    InputMask m = 0;
+    for (int b = 0; b < 27; b++)
+        if (INPUT_SCANCODES[b] == scancode)
+            m |= 1u << b;
+    for (const ExtraKey& k : INPUT_EXTRA_KEYS)
+        if (k.scancode == scancode)
+            m |= k.bit;
     return m;
 }
 
