@@ -69,8 +69,37 @@ static void write_screenshot(int frame)
     fclose(f);
 }
 
+static const char USAGE[] =
+    "Usage: quelvarin [--test | --help | --version]\n"
+    "\n"
+    "A snowboarding game: pick one of three mountains, drop in and ride it down,\n"
+    "carving, popping, spinning, flipping and grabbing. Every trick is named and scored.\n"
+    "\n"
+    "Keys: Left/Right or A/D pick the mountain and steer, Enter drops in, W/S tuck\n"
+    "and brake, Space charges and pops, Up/Down flip, Q/E/Z/X grab, Shift tweaks,\n"
+    "F absorbs, Esc pauses, P replays, H shows every key, F11 full screen.\n"
+    "A game controller works too: see the manual page, quelvarin(6).\n"
+    "\n"
+    "  --test     run five scripted frames and exit: 0 when they reach the expected\n"
+    "             state, 7 when not, 8 when the music file is missing or silent\n"
+    "  --help     show this text\n"
+    "  --version  show the name and version\n"
+    "\n"
+    "Environment:\n"
+    "  QUELV_TEST_SHOTS  set with --test: write each frame as nativeN.ppm into the\n"
+    "                    program's folder\n";
+
 int main(int argc, char** argv)
 {
+    // answered before anything is loaded or opened
+    if (argc > 1 && strcmp(argv[1], "--help") == 0) {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+        puts("Quelvarin " QUELV_VERSION);
+        return 0;
+    }
     if (!enter_program_directory())
         return 1;
     if (!load_assets()) {
