@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/assets.h"
+#include "app/controller.h"
 #include "audio/audio.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -136,6 +137,8 @@ int main(int argc, char** argv)
         radio_self_check();
         test_mode = true;
     }
+    // after the start-up and apart from it: without controllers the game starts and exits as ever
+    controller_start();
 
     bool fullscreen = false;
     SDL_Texture* texture = nullptr;
@@ -145,6 +148,7 @@ int main(int argc, char** argv)
         InputMask mask = 0;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            controller_event(event);
             if (event.type == SDL_QUIT) {
                 running = false;
             } else if (event.type == SDL_KEYDOWN) {
@@ -161,6 +165,7 @@ int main(int argc, char** argv)
         }
         uint32_t now = SDL_GetTicks();
         mask |= sample_keyboard(SDL_GetKeyboardState(nullptr));
+        mask |= controller_mask(game_state == STATE_RIDING && !help_shown);
         if (test_mode)
             mask = test_script_mask(test_frame);
         game_update(mask, (float)(uint32_t)(now - last_ticks) * 0.001f);
