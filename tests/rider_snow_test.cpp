@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rider_world.h"
+#include "world/course.h"
 
 TEST(RiderSnow, PushStartsAStoppedRiderOnTheFlatUnlessBraking)
 {
@@ -133,6 +134,34 @@ TEST(RiderSnow, BoundaryWipesOutOnlyOnceTheCrashGraceIsOver)
     EXPECT_LE(std::fabs(rider.pos_x - course_centre_x(rider.pos_z)), course.width - 0.6f + 1e-3f);
     EXPECT_EQ(terrain_height(rider.pos_x, rider.pos_z), rider.pos_y);
     EXPECT_EQ(1, rider.wipeouts);
+}
+
+TEST(RiderSnow, BigRocksHitAcrossTheirWholeReach)
+{
+    // The widest rock of each mountain's build and the widest a build can give, each alone on
+    // a plane: the rider hits it anywhere within its hit radius in z, and not just beyond.
+    float widths[3];
+    for (int i = 0; i < 2; i++) {
+        generate_course(i == 0 ? 0 : 2);
+        widths[i] = 0.0f;
+        for (int32_t n = 0; n < object_count; n++)
+            if (objects[n].kind == OBJ_ROCK && objects[n].width > widths[i])
+                widths[i] = objects[n].width;
+        EXPECT_GT(ROCK_HIT_SCALE * widths[i], 8.0f) << "course " << i;
+    }
+    widths[2] = ROCK_MIN_WIDTH + ROCK_WIDTH_SPREAD;
+    for (float width : widths) {
+        float r = ROCK_HIT_SCALE * width;
+        // k = -8..8 steps across the reach, then +-9 just beyond it
+        for (int k = -9; k <= 9; k++) {
+            float dz = std::abs(k) == 9 ? (k < 0 ? -(r + 0.05f) : r + 0.05f) : (r - 0.05f) * (float)k / 8.0f;
+            plane_world(0.0f, 0, 200.0f);
+            objects[object_count++] = SceneObject{OBJ_ROCK, 0.0f, 300.0f, 0.48f * width, width, 0.0f, r, 0};
+            place_rider(0.0f, 300.0f + dz, 0.5f);
+            physics_step(0, SIM_DT);
+            EXPECT_EQ(std::abs(k) < 9, rider.wipeout_timer > 0.0f) << "width " << width << " dz " << dz;
+        }
+    }
 }
 
 TEST(RiderSnow, FinishCountsOnlyOnSnow)

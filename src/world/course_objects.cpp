@@ -56,7 +56,7 @@ static void place_side(int32_t side)
                 r2 = rand01();
                 r3 = rand01();
                 r4 = rand01();
-                float size = 8.0f + 19.0f * r2;
+                float size = ROCK_MIN_WIDTH + ROCK_WIDTH_SPREAD * r2;
                 add_object(OBJ_ROCK, (int32_t)(2.0f * r4), centre + sigma * (wc + 2.0f + 11.0f * r3), t, 0.48f * size, size);
             }
         }
@@ -152,7 +152,7 @@ void finish_objects()
                 cast_shadow(o.x, o.z, o.height, o.width);
             break;
         case OBJ_ROCK:
-            o.hit_radius = 0.31f * o.width;
+            o.hit_radius = ROCK_HIT_SCALE * o.width;
             cast_shadow(o.x, o.z, o.height, o.width);
             break;
         case OBJ_POLE:

@@ -96,6 +96,13 @@ struct SceneObject {
     int32_t tag;      // side -1/+1 for flags, poles, banners; sprite variant for trees, rocks
 };
 
+// Rocks are 8 to 27 m wide and hit within 0.31 of their width: the largest hit radius of
+// any object (trees reach 0.72 m, lift towers 0.78 m), which bounds the rider's object scan.
+inline constexpr float ROCK_MIN_WIDTH = 8.0f;
+inline constexpr float ROCK_WIDTH_SPREAD = 19.0f;
+inline constexpr float ROCK_HIT_SCALE = 0.31f;
+inline constexpr float MAX_HIT_RADIUS = ROCK_HIT_SCALE * (ROCK_MIN_WIDTH + ROCK_WIDTH_SPREAD);
+
 inline constexpr int MAX_JUMPS = 64;     // at most 28 are ever placed
 inline constexpr int MAX_RAILS = 64;     // the park's 18 plus room
 inline constexpr int MAX_OBJECTS = 6500; // a full GHOST RIDGE with its forest
