@@ -198,11 +198,12 @@ TEST(BakedMesh, Materials)
             cloth++;
             jacket += (v.colour >> 16 & 0xFF) > JACKET_MIN_RED && (v.colour & 0xFF) < JACKET_MAX_BLUE;
         }
-        // the deck faces up and the base down, away from the tips where the base curls up
+        // the board's shell, tip to tip, is lit as the deck where it faces up and as the base
+        // where it faces down; only the sidewall, within 15 degrees of level, may be either
         // (the bindings' plates sit on the deck from 0.018 up)
-        if (v.bone == BONE_BOARD && fabsf(v.position.x) < 0.55f && v.position.y < 0.016f) {
-            deck_low += v.normal.y > 0.9f && v.position.y < BOARD_DECK_Y;
-            base_high += v.normal.y < -0.9f && v.position.y >= BOARD_DECK_Y;
+        if (v.bone == BONE_BOARD && v.position.y < 0.0175f) {
+            deck_low += v.normal.y > 0.26f && v.position.y < BOARD_DECK_Y;
+            base_high += v.normal.y < -0.26f && v.position.y >= BOARD_DECK_Y;
         }
     }
     EXPECT_GT(lens, 100);

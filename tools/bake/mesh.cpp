@@ -7,6 +7,8 @@
 #include "mesh_build.h"
 #include "render/shadow_hull.h"
 
+static constexpr float SIDEWALL_NORMAL_Y = 0.26f; // sin 15 degrees
+
 static void put_u32(uint8_t*& out, uint32_t v)
 {
     memcpy(out, &v, 4); // the file is little-endian, as is every machine we build on
@@ -45,6 +47,31 @@ static bool hull_table_matches(const std::vector<uint32_t>& vertices, const std:
            memcmp(triangles.data(), shadow_hull_triangles, sizeof shadow_hull_triangles) == 0;
 }
 
+// The shading lights a board vertex below BOARD_DECK_Y as the base and one above as the deck:
+// every vertex of the board's shell that faces down must lie below it and every one that
+// faces up above it. The sidewall, within 15 degrees of level, may be either. Returns the
+// number that break the rule.
+static int board_material_faults(const MeshBuild& build, const RiderParts& parts)
+{
+    const TubePart& t = build.tubes[(size_t)parts.board];
+    int faults = 0;
+    auto check = [&](uint32_t i) {
+        const MeshVertex& v = build.vertices[i];
+        bool base = v.position.y < BOARD_DECK_Y;
+        if ((v.normal.y < -SIDEWALL_NORMAL_Y && !base) || (v.normal.y > SIDEWALL_NORMAL_Y && base)) {
+            if (faults < 8)
+                fprintf(stderr, "bake_mesh: board vertex %u at (%.4f, %.4f, %.4f) faces %s but is lit as the %s\n", i,
+                        v.position.x, v.position.y, v.position.z, base ? "up" : "down", base ? "base" : "deck");
+            faults++;
+        }
+    };
+    for (uint32_t i = t.first; i < t.first + (uint32_t)(t.rings * t.segs); i++)
+        check(i);
+    check(t.pole_start);
+    check(t.pole_end);
+    return faults;
+}
+
 // Returns 0 (a tail the file check rejects) when the mesh or its hull table is not what the game expects.
 uint32_t bake_mesh(uint8_t* tail)
 {
@@ -58,6 +85,10 @@ uint32_t bake_mesh(uint8_t* tail)
     if (vertex_count != SHADOW_HULL_MESH_VERTICES || triangle_count > RIDER_MAX_TRIANGLES) {
         fprintf(stderr, "bake_mesh: %u vertices and %u triangles; the body shadow needs exactly %u vertices\n",
                 vertex_count, triangle_count, SHADOW_HULL_MESH_VERTICES);
+        return 0;
+    }
+    if (int faults = board_material_faults(build, parts)) {
+        fprintf(stderr, "bake_mesh: %d board vertices would be lit as the wrong side of the board\n", faults);
         return 0;
     }
     std::vector<uint32_t> hull_vertices, hull_triangles;

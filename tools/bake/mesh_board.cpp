@@ -24,12 +24,11 @@ static constexpr uint32_t HIGHBACK_ACCENT = 0xD9442B;
 static constexpr uint32_t STRAP = 0x2A2D33;
 static constexpr uint32_t BUCKLE = 0xC9CDD2;
 
-// The base line: flat under the feet, kicked up toward both tips (the same curve the ground probe uses).
-static float board_base(float x)
-{
-    float kick = fmaxf(0.0f, 1.1848341f * fabsf(x) - 0.7f);
-    return 0.007f + kick * kick * 1.17f;
-}
+// The base is flat from tip to tip: the shading lights a board vertex as the base only below
+// BOARD_DECK_Y, so a base kicked up toward the tips would be lit like the deck.
+static constexpr float BASE_Y = 0.007f;
+// The lowest vertex of each rounded edge faces down: it stays just under BOARD_DECK_Y.
+static constexpr float LOWER_EDGE_MAX_Y = BOARD_DECK_Y - 0.0005f;
 
 // Half-width in plan view: a gentle sidecut between the contact points, round tips beyond them.
 static float board_half_width(float x)
@@ -79,7 +78,7 @@ static void build_deck(MeshBuild& build, RiderParts& parts)
     auto shape = [&](int k, int j) -> TubePoint {
         float x = station(k);
         float th = board_thickness(x), r = th * 0.5f;
-        float base = board_base(x), mid = base + r;
+        float base = BASE_Y, mid = base + r;
         float w = fmaxf(board_half_width(x), r + 0.002f), flat = w - r;
         Vec3 p;
         uint32_t colour;
@@ -89,6 +88,8 @@ static void build_deck(MeshBuild& build, RiderParts& parts)
         } else if (j <= 11) { // heel edge
             float a = (float)(j - 8) * PI / 4.0f;
             p = {x, mid + r * cosf(a), -flat - r * sinf(a)};
+            if (j == 11)
+                p.y = fminf(p.y, LOWER_EDGE_MAX_Y);
             colour = EDGE;
         } else if (j <= 20) { // base, heel edge to toe edge
             p = {x, base, -flat * (1.0f - (float)(j - 12) / 4.0f)};
@@ -96,6 +97,8 @@ static void build_deck(MeshBuild& build, RiderParts& parts)
         } else { // toe edge
             float a = (float)(j - 20) * PI / 4.0f;
             p = {x, mid - r * cosf(a), flat + r * sinf(a)};
+            if (j == 21)
+                p.y = fminf(p.y, LOWER_EDGE_MAX_Y);
             colour = EDGE;
         }
         return {p, colour};
