@@ -1,5 +1,6 @@
 // quelvarin_bake OUTDIR [--png DIR]: writes OUTDIR/Quelvarin.dat and OUTDIR/Quelvarin.fm, the same
-// bytes on every run; with --png also every image block and the font as PNG files in DIR, to look at.
+// bytes on every run, and the desktop icons OUTDIR/quelvarin_N.png; with --png also every image
+// block and the font as PNG files in DIR, to look at.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "app/assets.h"
 #include "bake.h"
+#include "icons.h"
 #include "png_write.h"
 
 static bool write_file(const std::string& path, const uint8_t* data, size_t size)
@@ -76,6 +78,14 @@ int main(int argc, char** argv)
     if (!unpack_assets(file, (int32_t)size)) {
         fprintf(stderr, "quelvarin_bake: the baked asset file does not validate\n");
         return 1;
+    }
+    static uint8_t icon[MAX_ICON_SIZE * MAX_ICON_SIZE * 4];
+    for (int n : ICON_SIZES) {
+        bake_icon(blocks[6], n, icon);
+        if (!write_png(dir + "/quelvarin_" + std::to_string(n) + ".png", icon, n, n, true)) {
+            fprintf(stderr, "quelvarin_bake: cannot write the icons into %s\n", dir.c_str());
+            return 1;
+        }
     }
     if (!write_file(dir + "/Quelvarin.dat", file, size) || !write_file(dir + "/Quelvarin.fm", radio.data(), radio.size())) {
         fprintf(stderr, "quelvarin_bake: cannot write into %s\n", dir.c_str());

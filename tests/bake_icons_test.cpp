@@ -1,0 +1,81 @@
+// The desktop icon: it shows the whole rider of the GHOST RIDGE poster, large enough to read at
+// 48 px, keeps a flat colour flat at every size, and has transparent rounded corners.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/assets.h"
+#include "baked_files.h"
+
+#include "../tools/bake/icons.cpp"
+
+namespace {
+
+// The rider's jacket (orange-red) and trousers (navy) on the poster.
+bool rider_colour(const uint8_t* p)
+{
+    return (p[0] > 150 && p[1] < 120 && p[2] < 90) || (p[0] < 60 && p[1] < 70 && p[2] < 110);
+}
+
+const uint8_t* first_poster(const std::vector<uint8_t>& file)
+{
+    size_t at = 0;
+    for (int b = 0; b < 6; b++)
+        at += ASSET_BLOCK_SIZES[b];
+    return file.data() + at;
+}
+
+} // namespace
+
+TEST(BakeIcons, ShowTheWholeRider)
+{
+    std::vector<uint8_t> file = read_baked_file("Quelvarin.dat");
+    ASSERT_GE(file.size(), (size_t)ASSET_BLOCKS_TOTAL);
+    const uint8_t* poster = first_poster(file);
+
+    // rider pixels in a wide band around the crop must all be inside it
+    int inside = 0, outside = 0;
+    for (int y = ICON_CROP.y - 80; y < ICON_CROP.y + ICON_CROP.size + 80; y++)
+        for (int x = ICON_CROP.x - 80; x < ICON_CROP.x + ICON_CROP.size + 80; x++) {
+            if (x < 0 || y < 0 || x >= 960 || y >= 540 || !rider_colour(poster + ((size_t)y * 960 + x) * 4))
+                continue;
+            bool in = x >= ICON_CROP.x && x < ICON_CROP.x + ICON_CROP.size && y >= ICON_CROP.y &&
+                      y < ICON_CROP.y + ICON_CROP.size;
+            (in ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 2000);
+    EXPECT_EQ(outside, 0);
+
+    // at 48 px the rider still covers a good share of the icon
+    uint8_t icon[48 * 48 * 4];
+    bake_icon(poster, 48, icon);
+    int rider = 0;
+    for (int i = 0; i < 48 * 48; i++)
+        rider += rider_colour(icon + i * 4);
+    EXPECT_GT(rider, 48 * 48 / 8);
+}
+
+TEST(BakeIcons, FlatPosterStaysFlatWithRoundCorners)
+{
+    std::vector<uint8_t> poster((size_t)960 * 540 * 4);
+    for (size_t i = 0; i < poster.size(); i += 4) {
+        poster[i] = 40;
+        poster[i + 1] = 120;
+        poster[i + 2] = 200;
+        poster[i + 3] = 255;
+    }
+    static uint8_t icon[MAX_ICON_SIZE * MAX_ICON_SIZE * 4];
+    for (int n : ICON_SIZES) {
+        bake_icon(poster.data(), n, icon);
+        int off = 0;
+        for (int i = 0; i < n * n; i++)
+            off += icon[i * 4] != 40 || icon[i * 4 + 1] != 120 || icon[i * 4 + 2] != 200;
+        EXPECT_EQ(off, 0) << n;
+        auto alpha = [&](int x, int y) { return icon[((size_t)y * n + x) * 4 + 3]; };
+        for (int corner = 0; corner < 4; corner++)
+            EXPECT_LT(alpha(corner & 1 ? n - 1 : 0, corner & 2 ? n - 1 : 0), 40) << n << " corner " << corner;
+        EXPECT_EQ(alpha(n / 2, 0), 255) << n;
+        EXPECT_EQ(alpha(0, n / 2), 255) << n;
+        EXPECT_EQ(alpha(n / 2, n / 2), 255) << n;
+    }
+}

@@ -1,0 +1,17 @@
+// The desktop icon: a square detail of the GHOST RIDGE title poster around its rider.
+#pragma once
+#include <cstdint>
+
+// The sizes a desktop asks for, each installed into the hicolor theme.
+inline constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+inline constexpr int MAX_ICON_SIZE = 256;
+
+// The square of the poster (960 x 540, the first title image of block 6) that the icon shows:
+// the rider with a little sky around it. Move it with the rider when the poster changes.
+struct IconCrop {
+    int x, y, size; // poster pixels, top left corner and side
+};
+inline constexpr IconCrop ICON_CROP = {510, 74, 174};
+
+// Fills size x size RGBA pixels from the crop of the poster, with rounded transparent corners.
+void bake_icon(const uint8_t* poster, int size, uint8_t* rgba);
