@@ -2,9 +2,11 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev libfreetype-dev libpng-dev \
-            fonts-dejavu-core clang libclang-rt-14-dev
+            fonts-dejavu-core clang libclang-rt-14-dev \
+            desktop-file-utils appstream man-db file dpkg-dev lintian
+PREFIX ?= /usr/local
 
-.PHONY: deps build run test unit sanitize fuzz bench clean
+.PHONY: deps build run test unit sanitize fuzz bench install package clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
@@ -44,6 +46,15 @@ fuzz: deps
 	./build-fuzz/fuzz_assets -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -max_len=1100000 build-fuzz/corpus-assets
 	./build-fuzz/fuzz_radio -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus-radio
 	@echo "fuzz: no crash in $(FUZZ_SECONDS) s per target"
+
+# The game into PREFIX/lib/games/quelvarin with a link PREFIX/games/quelvarin; DESTDIR stages it.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A .deb for /usr in build/, checked by lintian.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	lintian --display-info $(BUILD)/quelvarin_*.deb
 
 bench: build
 	./$(BUILD)/quelvarin_bench

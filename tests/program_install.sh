@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the game into a staging folder, as `make install DESTDIR=...` does, and checks what a
+# desktop and a player get: every file in its place, the desktop entry, AppStream data and manual
+# page pass their validators, and the installed game passes its self-check from another folder.
+set -u
+cmake="$1"
+build="$2"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "install: $*"; exit 1; }
+
+DESTDIR="$stage/root" "$cmake" --install "$build" --prefix /usr/local > "$stage/install.log" ||
+  { cat "$stage/install.log"; fail "cmake --install failed"; }
+prefix="$stage/root/usr/local"
+id=org.quelvarin.quelvarin
+
+expected="games/quelvarin
+lib/games/quelvarin/Quelvarin.dat
+lib/games/quelvarin/Quelvarin.fm
+lib/games/quelvarin/quelvarin
+share/applications/$id.desktop
+share/doc/quelvarin/changelog.gz
+share/doc/quelvarin/copyright"
+for n in 16 24 32 48 64 128 256; do
+  expected+=$'\n'"share/icons/hicolor/${n}x${n}/apps/quelvarin.png"
+done
+expected+=$'\n'"share/man/man6/quelvarin.6.gz"$'\n'"share/metainfo/$id.metainfo.xml"
+found=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+[ "$found" = "$(LC_ALL=C sort <<<"$expected")" ] || { echo "$found"; fail "installed files differ"; }
+[ -z "$(find "$stage/root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside the prefix"
+
+[ "$(readlink "$prefix/games/quelvarin")" = ../lib/games/quelvarin/quelvarin ] || fail "games/quelvarin is not the link"
+[ -x "$prefix/lib/games/quelvarin/quelvarin" ] || fail "the program is not executable"
+for n in 16 24 32 48 64 128 256; do
+  file "$prefix/share/icons/hicolor/${n}x${n}/apps/quelvarin.png" | grep -q "PNG image data, $n x $n, 8-bit/color RGBA" ||
+    fail "icon $n is not a $n x $n RGBA PNG"
+done
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry does not validate"
+grep -qx 'Categories=Game;SportsGame;' "$prefix/share/applications/$id.desktop" || fail "desktop categories"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml" > "$stage/appstream.log" 2>&1 ||
+  { cat "$stage/appstream.log"; fail "AppStream data does not validate"; }
+grep -q '^E:\|^W:' "$stage/appstream.log" && { cat "$stage/appstream.log"; fail "AppStream warnings"; }
+
+man="$prefix/share/man/man6/quelvarin.6.gz"
+[ "$(od -An -tx1 -j4 -N4 "$man" | tr -d ' ')" = 00000000 ] || fail "the manual page's gzip carries a time stamp"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$man" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "$warnings"; fail "the manual page has warnings"; }
+text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$man" 2>/dev/null)
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "GAME CONTROLLER" FILES ENVIRONMENT "EXIT STATUS"; do
+  grep -qx "$section" <<<"$text" || fail "the manual page has no $section"
+done
+
+# the installed game, started through its link from a folder of its own
+version=$("$prefix/games/quelvarin" --version) || fail "--version failed"
+release=$(grep -o '<release version="[^"]*"' "$prefix/share/metainfo/$id.metainfo.xml" | cut -d'"' -f2)
+[ "$version" = "Quelvarin $release" ] || fail "--version says '$version', the AppStream release $release"
+mkdir "$stage/elsewhere"
+out=$(cd "$stage/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$prefix/games/quelvarin" --test)
+code=$?
+[ "$code" -eq 0 ] || { echo "$out"; fail "the installed game's --test exited $code"; }
+[ "$(grep -c '^Frame' <<<"$out")" -eq 5 ] || fail "the installed game printed no five frames"
+echo "program install: ok"
