@@ -70,10 +70,35 @@ TEST_F(ReplayCaptionTest, FrozenFrameNumbersReplaceTheCourseName)
     replay_frozen = true;
     memset(replay_ring, 0, sizeof(RiderState) * 10); // frames on snow before any air
     Box b = text_box(text_pixels(W, H), W, 0, 0, 35 * W / 100 - 1, H / 10 - 1);
-    EXPECT_EQ(b.y0, H / 70);
-    EXPECT_EQ(b.y1, H / 70 + S - 1);
+    EXPECT_EQ(b.y0, H / 20 - S);
+    EXPECT_EQ(b.y1, H / 20 - 1);
     EXPECT_EQ(b.x0, line_left(W / 27, "APPROACH", S));
     EXPECT_EQ(b.x1, line_right(W / 27, "APPROACH", S));
+}
+
+TEST_F(ReplayCaptionTest, FrozenFrameNumbersClearTheProgressBar)
+{
+    // An air's numbers run across the progress bar's columns: at every render size their
+    // rows end just above the bar's.
+    const int sizes[][2] = {{640, 360}, {960, 540}, {1280, 720}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        int w = size[0], h = size[1];
+        reset_game_globals();
+        game_state = STATE_REPLAY;
+        replay_count = 10;
+        replay_frozen = true;
+        memset(replay_ring, 0, sizeof(RiderState) * 10);
+        for (int i = 0; i < 10; i++) {
+            replay_ring[i].rail_index = -1;
+            replay_ring[i].air_time = 0.84f;
+            replay_ring[i].spin_angle = 9.4f;
+        }
+        std::vector<bool> text = text_pixels(w, h);
+        Box numbers = text_box(text, w, 35 * w / 100, 0, 65 * w / 100 - 1, h / 10 - 1); // the bar's columns
+        ASSERT_FALSE(numbers.empty()) << w;
+        EXPECT_EQ(numbers.y1, h / 20 - 1) << w;
+        EXPECT_GE(numbers.y0, 0) << w;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, ReplayCaptionTest, ::testing::ValuesIn(CAPTION_CASES),
