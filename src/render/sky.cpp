@@ -1,6 +1,7 @@
 // The sky pass: the course's backdrop above the terrain, panned with the projection centre,
 // squeezed exponentially above its top edge and hazed towards the horizon. Owns the haze cache.
 #include <cmath>
+#include <emmintrin.h> // four sky pixels per step
 
 #include "app/assets.h"
 #include "game/game.h"
@@ -49,6 +50,60 @@ static void haze_row(const Backdrop& b, int r)
     sky_row_done[r] = 1;
 }
 
+// A row wholly above the terrain: four pixels per step, their depths in one store.
+static void sky_row(uint32_t* __restrict fb, float* __restrict db, const uint32_t* __restrict row, int32_t W)
+{
+    const __m128 far = _mm_set1_ps(SKY_DEPTH);
+    const int32_t* __restrict column = sky_column;
+    int32_t x = 0;
+    for (; x + 4 <= W; x += 4) {
+        const int32_t c0 = column[x], c1 = column[x + 1], c2 = column[x + 2], c3 = column[x + 3];
+        const uint32_t p0 = row[c0], p1 = row[c1], p2 = row[c2], p3 = row[c3];
+        fb[x] = p0;
+        fb[x + 1] = p1;
+        fb[x + 2] = p2;
+        fb[x + 3] = p3;
+        _mm_storeu_ps(db + x, far);
+    }
+    for (; x < W; x++) {
+        fb[x] = row[sky_column[x]];
+        db[x] = SKY_DEPTH;
+    }
+}
+
+// A row that meets the terrain: only the columns whose terrain starts below row y, tested
+// four at a time so that runs of sky or of terrain cost one compare.
+template <bool FLAT>
+static void sky_row_part(uint32_t* __restrict fb, float* __restrict db, const uint32_t* __restrict row, int32_t y,
+                         int32_t W)
+{
+    const __m128 far = _mm_set1_ps(SKY_DEPTH);
+    const __m128i line = _mm_set1_epi32(y);
+    int32_t x = 0;
+    for (; x + 4 <= W; x += 4) {
+        int sky = _mm_movemask_ps(_mm_castsi128_ps(
+            _mm_cmpgt_epi32(_mm_loadu_si128((const __m128i*)(column_top + x)), line)));
+        if (sky == 0)
+            continue;
+        if (sky == 15) {
+            for (int l = 0; l < 4; l++)
+                fb[x + l] = FLAT ? HAZE_B : row[sky_column[x + l]];
+            _mm_storeu_ps(db + x, far);
+            continue;
+        }
+        for (int l = 0; l < 4; l++)
+            if (sky >> l & 1) {
+                fb[x + l] = FLAT ? HAZE_B : row[sky_column[x + l]];
+                db[x + l] = SKY_DEPTH;
+            }
+    }
+    for (; x < W; x++)
+        if (y < column_top[x]) {
+            fb[x] = FLAT ? HAZE_B : row[sky_column[x]];
+            db[x] = SKY_DEPTH;
+        }
+}
+
 void draw_sky()
 {
     int32_t key = course_index == 2 ? 2 + (park_sunset ? 1 : 0) : course_index;
@@ -87,18 +142,12 @@ void draw_sky()
         const uint32_t* row = sky_rows + r * b.width;
         uint32_t* fb = frame_buffer + y * W;
         float* db = depth_buffer + y * W;
-        if (y < terrain_top_min && !flat) {
-            for (int x = 0; x < W; x++) {
-                fb[x] = row[sky_column[x]];
-                db[x] = SKY_DEPTH;
-            }
-            continue;
-        }
-        for (int x = 0; x < W; x++)
-            if (y < column_top[x]) {
-                fb[x] = flat ? HAZE_B : row[sky_column[x]];
-                db[x] = SKY_DEPTH;
-            }
+        if (y < terrain_top_min && !flat)
+            sky_row(fb, db, row, W);
+        else if (flat)
+            sky_row_part<true>(fb, db, row, y, W);
+        else
+            sky_row_part<false>(fb, db, row, y, W);
         if (vv > 1.01f && (float)y > 0.68f * (float)H)
             flat = true;
     }
