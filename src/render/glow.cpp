@@ -1,22 +1,68 @@
-// Soft white ellipses (flakes, glints) and the falling snow of TIMBER PASS.
+// Soft ellipses, white (flakes, glints) or toward a colour (blobs, spray), and the falling
+// snow of TIMBER PASS.
+#include <cmath>
+#include <emmintrin.h> // four pixels of an ellipse row at a time
+
+#include "render/effects.h"
 #include "render/render.h"
+
+// 1 - ((j - cx) / rx)^2 per column of the ellipse being drawn, three spare lanes at the end.
+static float column_falloff[MAX_RENDER_WIDTH + 4];
+
+// Blends the pixels of one row where v = falloff - dy2 > 0 toward colour by trunc(v strength).
+// The weights stay within 0..256, so 16-bit lanes give blend_rgb's bits.
+static void disc_row(uint32_t* line, const float* falloff, int32_t n, float dy2, float strength, uint32_t colour)
+{
+    const __m128 zero = _mm_setzero_ps(), s4 = _mm_set1_ps(strength), d4 = _mm_set1_ps(dy2);
+    const __m128i bytes = _mm_setzero_si128(), all = _mm_set1_epi16(256);
+    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), bytes);
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const __m128 v = _mm_sub_ps(_mm_loadu_ps(falloff + j), d4);
+        const __m128 inside = _mm_cmpgt_ps(v, zero);
+        if (_mm_movemask_ps(inside) == 0)
+            continue;
+        const __m128i w = _mm_cvttps_epi32(_mm_mul_ps(v, s4));
+        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+        const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
+        const __m128i old = _mm_loadu_si128((const __m128i*)(line + j));
+        const __m128i olo = _mm_unpacklo_epi8(old, bytes), ohi = _mm_unpackhi_epi8(old, bytes);
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
+        const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha);
+        const __m128i keep = _mm_castps_si128(inside);
+        _mm_storeu_si128((__m128i*)(line + j), _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old)));
+    }
+    for (; j < n; j++) {
+        float v = falloff[j] - dy2;
+        if (v > 0.0f)
+            line[j] = blend_rgb(line[j], colour, (uint32_t)(v * strength));
+    }
+}
+
+void tint_disc(uint32_t colour, float cx, float cy, float rx, float ry, float strength)
+{
+    int32_t x0 = (int32_t)fmaxf(cx - rx, 0.0f), x1 = (int32_t)fminf(cx + rx + 1.0f, (float)render_width);
+    int32_t y0 = (int32_t)fmaxf(cy - ry, 0.0f), y1 = (int32_t)fminf(cy + ry + 1.0f, (float)render_height);
+    if (x0 >= x1)
+        return;
+    // v = 1 - dx^2 - dy^2 is (1 - dx^2) - dy^2: the column part is the same on every row
+    for (int32_t j = x0; j < x1; j++) {
+        float dx = ((float)j - cx) / rx;
+        column_falloff[j - x0] = 1.0f - dx * dx;
+    }
+    for (int32_t i = y0; i < y1; i++) {
+        float dy = ((float)i - cy) / ry;
+        disc_row(frame_buffer + i * render_width + x0, column_falloff, x1 - x0, dy * dy, strength, colour);
+    }
+}
 
 void glow_disc(float cx, float cy, float rx, float ry, float strength)
 {
-    float x0 = cx - rx > 0.0f ? cx - rx : 0.0f, y0 = cy - ry > 0.0f ? cy - ry : 0.0f;
-    float x1 = cx + rx + 1.0f < (float)render_width ? cx + rx + 1.0f : (float)render_width;
-    float y1 = cy + ry + 1.0f < (float)render_height ? cy + ry + 1.0f : (float)render_height;
-    int j0 = (int)x0, j1 = (int)x1, i1 = (int)y1;
-    for (int i = (int)y0; i < i1; i++) {
-        float dy = ((float)i - cy) / ry;
-        uint32_t* row = frame_buffer + i * render_width;
-        for (int j = j0; j < j1; j++) {
-            float dx = ((float)j - cx) / rx;
-            float v = 1.0f - dx * dx - dy * dy;
-            if (v > 0.0f)
-                row[j] = blend_rgb(row[j], 0xFFFFFFu, (uint32_t)(v * strength));
-        }
-    }
+    tint_disc(0xFFFFFFu, cx, cy, rx, ry, strength);
 }
 
 static uint32_t next_state()

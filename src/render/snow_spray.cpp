@@ -101,22 +101,6 @@ void spray_resolve()
     }
 }
 
-void tint_disc(uint32_t colour, float cx, float cy, float rx, float ry, float strength)
-{
-    int32_t x0 = (int32_t)fmaxf(cx - rx, 0.0f), x1 = (int32_t)fminf(cx + rx + 1.0f, (float)render_width);
-    int32_t y0 = (int32_t)fmaxf(cy - ry, 0.0f), y1 = (int32_t)fminf(cy + ry + 1.0f, (float)render_height);
-    for (int32_t i = y0; i < y1; i++) {
-        float dy = ((float)i - cy) / ry;
-        uint32_t* line = frame_buffer + i * render_width;
-        for (int32_t j = x0; j < x1; j++) {
-            float dx = ((float)j - cx) / rx;
-            float v = 1.0f - dx * dx - dy * dy;
-            if (v > 0.0f)
-                line[j] = blend_rgb(line[j], colour, (uint32_t)(v * strength));
-        }
-    }
-}
-
 // What a ring frame contributes to every particle born from it.
 struct SprayBirth {
     float w, density, side, fresh, bt, tw;
