@@ -37,6 +37,54 @@ static void draw_blobs(float h)
     }
 }
 
+// Per cell column of one pixel row: the blur weights of the cell rows above and below,
+// mixed for that row (times 4, the fraction's denominator), with a spare entry at the end.
+static int16_t row_weight[SHADOW_GRID_COLUMNS + 2];
+
+// Blends the body shadow over the pixels of cells [c0, c1) x [r0, r1) with the bilinear blur
+// weight ((m(u, t) (4 - fx) + m(u + 1, t) fx) (4 - fy) + (m(u, t + 1) (4 - fx) + m(u + 1, t + 1) fx) fy) >> 4,
+// summed in the other order (rows first), which is the same integer. Four pixels per step.
+static void composite_body_shadow(uint32_t colour, float far, int32_t gw, int32_t c0, int32_t c1, int32_t r0,
+                                  int32_t r1)
+{
+    const __m128 far4 = _mm_set1_ps(far);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_setr_epi16(4, 3, 2, 1, 0, 0, 0, 0), right = _mm_setr_epi16(0, 1, 2, 3, 0, 0, 0, 0);
+    // box rows and columns stay inside the frame: 4 x (gh - 1) < render_height
+    for (int32_t t = r0; t < r1; t++) {
+        const uint8_t* above = shadow_blur + t * gw;
+        const uint8_t* below = above + gw;
+        bool any = false;
+        for (int32_t u = c0; u <= c1; u++)
+            any |= (above[u] | below[u]) != 0;
+        if (!any) // most of the box is clear snow
+            continue;
+        for (int32_t fy = 0; fy < 4; fy++) {
+            for (int32_t u = c0; u <= c1; u++)
+                row_weight[u] = (int16_t)(above[u] * (4 - fy) + below[u] * fy);
+            int32_t y = 4 * t + fy;
+            uint32_t* line = frame_buffer + y * render_width;
+            const float* depth = depth_buffer + y * render_width;
+            for (int32_t u = c0; u < c1; u++) {
+                int32_t e0 = row_weight[u], e1 = row_weight[u + 1];
+                if ((e0 | e1) == 0)
+                    continue;
+                // at most 255 x 16: the 16-bit products cannot overflow
+                __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16((short)e0), left),
+                                                         _mm_mullo_epi16(_mm_set1_epi16((short)e1), right)),
+                                           4);
+                v = _mm_unpacklo_epi16(v, zero);
+                const __m128i drawn = _mm_and_si128(_mm_cmpgt_epi32(v, zero),
+                                                    _mm_castps_si128(_mm_cmplt_ps(_mm_loadu_ps(depth + 4 * u), far4)));
+                if (_mm_movemask_epi8(drawn) == 0)
+                    continue;
+                __m128i* out = (__m128i*)(line + 4 * u);
+                _mm_storeu_si128(out, blend_four(_mm_loadu_si128(out), colour, v, drawn));
+            }
+        }
+    }
+}
+
 static void draw_body_shadow(const RiderState& p, float h)
 {
     bool sunset = course_index == 2 && park_sunset;
@@ -124,25 +172,7 @@ static void draw_body_shadow(const RiderState& p, float h)
 
     uint32_t colour = sunset ? BODY_SHADOW_SUNSET : BODY_SHADOW_DAY;
     float far = p.pos_z - camera.cam_z + 3.1f; // snow far behind the rider is left alone
-    // box rows and columns stay inside the frame: 4 x (gh - 1) < render_height
-    for (int32_t t = r0; t < r1; t++) {
-        for (int32_t u = c0; u < c1; u++) {
-            const uint8_t* m = shadow_blur + t * gw + u;
-            if ((m[0] | m[1] | m[gw] | m[gw + 1]) == 0) // most of the box is clear snow
-                continue;
-            for (int32_t fy = 0; fy < 4; fy++) {
-                int32_t y = 4 * t + fy;
-                uint32_t* line = frame_buffer + y * render_width;
-                const float* depth = depth_buffer + y * render_width;
-                for (int32_t fx = 0; fx < 4; fx++) {
-                    int32_t x = 4 * u + fx;
-                    int32_t v = ((m[0] * (4 - fx) + m[1] * fx) * (4 - fy) + (m[gw] * (4 - fx) + m[gw + 1] * fx) * fy) >> 4;
-                    if (v != 0 && depth[x] < far)
-                        line[x] = blend_rgb(line[x], colour, (uint32_t)v);
-                }
-            }
-        }
-    }
+    composite_body_shadow(colour, far, gw, c0, c1, r0, r1);
 }
 
 void draw_board_shadow(const RiderState& p)

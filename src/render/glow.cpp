@@ -10,13 +10,9 @@
 static float column_falloff[MAX_RENDER_WIDTH + 4];
 
 // Blends the pixels of one row where v = falloff - dy2 > 0 toward colour by trunc(v strength).
-// The weights stay within 0..256, so 16-bit lanes give blend_rgb's bits.
 static void disc_row(uint32_t* line, const float* falloff, int32_t n, float dy2, float strength, uint32_t colour)
 {
     const __m128 zero = _mm_setzero_ps(), s4 = _mm_set1_ps(strength), d4 = _mm_set1_ps(dy2);
-    const __m128i bytes = _mm_setzero_si128(), all = _mm_set1_epi16(256);
-    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), bytes);
-    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {
         const __m128 v = _mm_sub_ps(_mm_loadu_ps(falloff + j), d4);
@@ -24,17 +20,8 @@ static void disc_row(uint32_t* line, const float* falloff, int32_t n, float dy2,
         if (_mm_movemask_ps(inside) == 0)
             continue;
         const __m128i w = _mm_cvttps_epi32(_mm_mul_ps(v, s4));
-        const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
-        const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
         const __m128i old = _mm_loadu_si128((const __m128i*)(line + j));
-        const __m128i olo = _mm_unpacklo_epi8(old, bytes), ohi = _mm_unpackhi_epi8(old, bytes);
-        const __m128i lo =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
-        const __m128i hi =
-            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
-        const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), alpha);
-        const __m128i keep = _mm_castps_si128(inside);
-        _mm_storeu_si128((__m128i*)(line + j), _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old)));
+        _mm_storeu_si128((__m128i*)(line + j), blend_four(old, colour, w, _mm_castps_si128(inside)));
     }
     for (; j < n; j++) {
         float v = falloff[j] - dy2;
