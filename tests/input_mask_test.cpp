@@ -46,16 +46,20 @@ TEST(InputMask, EveryKeyDownLatchesItsBit)
 {
     InputMask all = 0;
     for (const KeyCase& c : KEYS) {
-        EXPECT_EQ(key_down_mask(c.scancode), c.bit) << c.scancode;
-        all |= key_down_mask(c.scancode);
+        EXPECT_EQ(key_down_mask(c.scancode, false), c.bit) << c.scancode;
+        EXPECT_EQ(key_down_mask(c.scancode, true), c.scancode == 44 ? BIT_SPACE : 0u) << c.scancode; // repeats
+        all |= key_down_mask(c.scancode, false);
     }
     EXPECT_EQ(all, 0x7FFFFFFFu);
-    for (int scancode : UNBOUND)
-        EXPECT_EQ(key_down_mask(scancode), 0u) << scancode;
-    EXPECT_EQ(key_down_mask(-1), 0u);
+    for (int scancode : UNBOUND) {
+        EXPECT_EQ(key_down_mask(scancode, false), 0u) << scancode;
+        EXPECT_EQ(key_down_mask(scancode, true), 0u) << scancode;
+    }
+    EXPECT_EQ(key_down_mask(-1, false), 0u);
 }
 
-// A frame as the loop builds it: the key-down events of the frame, then the keys still held.
+// A frame as the loop builds it: the key-down events of the frame (negative: a key repeat of
+// that scancode), then the keys still held.
 static InputMask frame_mask(std::initializer_list<int> key_downs, std::initializer_list<int> held)
 {
     uint8_t keys[512] = {};
@@ -63,7 +67,7 @@ static InputMask frame_mask(std::initializer_list<int> key_downs, std::initializ
         keys[k] = 1;
     InputMask m = 0;
     for (int k : key_downs)
-        m |= key_down_mask(k);
+        m |= key_down_mask(k < 0 ? -k : k, k < 0);
     return m | sample_keyboard(keys);
 }
 
@@ -82,11 +86,17 @@ TEST(InputMask, TapBetweenTwoSamplesActsOnce)
     EXPECT_EQ(quality, 2);
     game_update(frame_mask({}, {}), 0.016f);
     game_update(frame_mask({25}, {25}), 0.016f); // pressed again and held, with key repeats
-    game_update(frame_mask({25}, {25}), 0.016f);
+    game_update(frame_mask({-25}, {25}), 0.016f);
     game_update(frame_mask({}, {25}), 0.016f);
     EXPECT_EQ(quality, 0);
     game_update(frame_mask({}, {}), 0.016f);
     EXPECT_EQ(quality, 0);
+
+    // released in a frame whose poll still had a repeat: the release shows in that frame
+    game_update(frame_mask({25}, {25}), 0.016f);
+    EXPECT_EQ(quality, 1);
+    EXPECT_EQ(frame_mask({-25}, {}), 0u);
+    EXPECT_EQ(frame_mask({-44}, {}), BIT_SPACE); // Space latches its repeats as before
     reset_game_globals();
 }
 

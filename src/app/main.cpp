@@ -156,7 +156,8 @@ int main(int argc, char** argv)
                     fullscreen = !fullscreen;
                     SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 } else {
-                    mask |= key_down_mask(event.key.keysym.scancode); // a tap between two frames still counts
+                    // a tap between two frames still counts
+                    mask |= key_down_mask(event.key.keysym.scancode, event.key.repeat != 0);
                 }
             } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 if (game_state == STATE_RIDING)

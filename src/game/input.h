@@ -101,8 +101,12 @@ inline InputMask sample_keyboard(const uint8_t* keys)
 
 // The bit a key-down event of this scancode latches for its frame (0 for keys outside the mask,
 // F11 among them), so a tap that begins and ends between two keyboard samples still counts once.
-inline InputMask key_down_mask(int scancode)
+// Key repeats of a held key add nothing, so its release is seen in the frame it happens; Space
+// keeps latching its repeats, as it always has.
+inline InputMask key_down_mask(int scancode, bool repeat)
 {
+    if (repeat && scancode != 44) // Space
+        return 0;
     InputMask m = 0;
     for (int b = 0; b < 27; b++)
         if (INPUT_SCANCODES[b] == scancode)
