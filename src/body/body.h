@@ -2,6 +2,8 @@
 // skinned, lit and rasterized rider mesh. Owns the posed bones, the mesh bindings and the
 // per-vertex outputs of the last draw.
 #pragma once
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "render/targets.h"
@@ -264,6 +266,16 @@ extern RiderLight rider_light;
 void set_rider_light(float sun_visibility);
 // Colour of one vertex: world position, unit normal, unit vector toward the eye.
 Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex);
+// Four vertices side by side for the four-wide vertex pass: world positions, unit normals,
+// unit vectors toward the eye, and the mesh vertex's bone, colour and local y.
+struct ShadeQuad {
+    __m128 px, py, pz, nx, ny, nz, vx, vy, vz;
+    __m128i bone, colour;
+    __m128 local_y;
+};
+// shade_rider_vertex of each lane, op for op. Lanes of a goggle lens or of a bone above 10 come
+// out wrong and are flagged in the returned bits for the caller to shade one at a time.
+int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue);
 // Draws every triangle from screen_vertices, then softens the silhouette.
 void draw_rider_triangles();
 // One Gouraud triangle with the depth test; back faces only when double_sided.

@@ -149,3 +149,113 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
     out.blue = clampf((L.cb * diff + ab) * b0 + 20.0f * bounce + L.sb * specular, 0.0f, 255.0f);
     return out;
 }
+
+namespace {
+
+// Four-wide forms of the scalar helpers, each exact for every lane value including -0 and NaN.
+inline __m128 splat(float v) { return _mm_set1_ps(v); }
+inline __m128 select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+// !(v >= 0) ? 0 : (v > 1 ? 1 : v); minps(1, v) is 1 < v ? 1 : v, NaN kept for the mask to clear
+inline __m128 clamp01_4(__m128 v) { return _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_min_ps(splat(1.0f), v)); }
+// v < lo ? lo : (v > hi ? hi : v)
+inline __m128 clampf_4(__m128 v, float lo, float hi) { return _mm_max_ps(splat(lo), _mm_min_ps(splat(hi), v)); }
+inline __m128 dot_4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+}
+inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+inline __m128 lanes_where(__m128i v, int32_t k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(k))); }
+
+} // namespace
+
+int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue)
+{
+    const RiderLight& L = rider_light;
+    const __m128 one = splat(1.0f);
+    __m128 d = clamp01_4(dot_4(splat(L.sun.x), splat(L.sun.y), splat(L.sun.z), q.nx, q.ny, q.nz));
+    __m128 f = clamp01_4(dot_4(q.vx, q.vy, q.vz, q.nx, q.ny, q.nz));
+    __m128 fo = _mm_sub_ps(one, f);
+    __m128 rim = mul(mul(clamp01_4(add(mul(splat(0.68f), q.ny), splat(0.54f))), fo), fo);
+    __m128 sky = clamp01_4(add(mul(splat(0.48f), q.ny), splat(0.52f)));
+    __m128 amb = add(add(mul(splat(0.25f), sky), splat(0.12f * L.visibility)), splat(L.ambient));
+    __m128 bounce = clamp01_4(_mm_sub_ps(splat(0.4f), mul(splat(0.55f), q.ny)));
+    __m128 d2 = mul(d, d), d4 = mul(d2, d2);
+    __m128 specular = add(mul(add(mul(splat(34.0f), d), splat(13.0f)), rim), mul(splat(11.0f), mul(d4, d4)));
+    __m128 diff = mul(mul(d, splat(L.visibility)), splat(L.direct));
+
+    const __m128i b = q.bone;
+    __m128 board = lanes_where(b, BONE_BOARD), torso = lanes_where(b, BONE_TORSO), head = lanes_where(b, BONE_HEAD);
+    // bones as signed lanes: anything above 10 (negative too) is flagged for the scalar path
+    __m128 leg = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(2)), _mm_cmplt_epi32(b, _mm_set1_epi32(7))));
+    __m128 thigh = _mm_or_ps(lanes_where(b, BONE_THIGH_REAR), lanes_where(b, BONE_THIGH_FRONT));
+    __m128 arm = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(6)), _mm_cmplt_epi32(b, _mm_set1_epi32(11))));
+    __m128i lens_colour = _mm_and_si128(q.colour, _mm_set1_epi32(0xFFFFFF));
+    __m128 lens = _mm_and_ps(head, lanes_where(lens_colour, (int32_t)LENS_COLOUR));
+    __m128 known = _mm_or_ps(_mm_or_ps(_mm_or_ps(board, torso), _mm_or_ps(head, leg)), arm);
+    int scalar_lanes = _mm_movemask_ps(_mm_or_ps(lens, _mm_andnot_ps(known, _mm_castsi128_ps(_mm_set1_epi32(-1)))));
+
+    __m128 r0 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q.colour, 16), _mm_set1_epi32(0xFF)));
+    __m128 g0 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q.colour, 8), _mm_set1_epi32(0xFF)));
+    __m128 b0 = _mm_cvtepi32_ps(_mm_and_si128(q.colour, _mm_set1_epi32(0xFF)));
+    const __m128 y = q.local_y;
+
+    __m128 deck = _mm_cmpge_ps(y, splat(BOARD_DECK_Y));
+    amb = select(board, select(deck, mul(splat(0.87f), amb), mul(splat(0.87f), add(amb, splat(0.44f)))), amb);
+    __m128 torso_or_arm = _mm_or_ps(torso, arm);
+    bounce = select(torso_or_arm, mul(bounce, add(splat(0.72f), mul(splat(0.49f), clamp01_4(add(q.ny, one))))), bounce);
+    amb = select(torso, mul(amb, add(splat(0.79f), mul(splat(0.21f), clamp01_4(mul(splat(4.0f), y))))), amb);
+    amb = select(leg, mul(amb, splat(0.87f)), amb);
+    if (_mm_movemask_ps(thigh)) {
+        __m128 s = clamp01_4(_mm_div_ps(_mm_xor_ps(y, splat(-0.0f)), splat(0.3f)));
+        __m128 step = mul(mul(s, s), _mm_sub_ps(splat(3.0f), mul(splat(2.0f), s)));
+        amb = select(thigh, mul(amb, add(splat(0.74f), mul(splat(0.26f), step))), amb);
+    }
+    if (_mm_movemask_ps(head)) {
+        __m128 hx = add(splat(L.sun.x), q.vx), hy = add(splat(L.sun.y), q.vy), hz = add(splat(L.sun.z), q.vz);
+        __m128 x = add(dot_4(hx, hy, hz, hx, hy, hz), splat(1e-10f));
+        __m128 r = _mm_div_ps(one, _mm_sqrt_ps(x));
+        __m128 k = mul(mul(r, _mm_sub_ps(mul(mul(x, r), r), splat(3.0f))), splat(-0.5f));
+        __m128 hn = clamp01_4(dot_4(mul(hx, k), mul(hy, k), mul(hz, k), q.nx, q.ny, q.nz));
+        __m128 h2 = mul(hn, hn), h4 = mul(h2, h2), h8 = mul(h4, h4);
+        specular = select(head, add(specular, add(mul(splat(13.0f), sky), mul(splat(77.0f), mul(h8, h8)))), specular);
+    }
+    __m128 occluded = _mm_or_ps(leg, arm);
+    if (_mm_movemask_ps(occluded)) {
+        // each lane's sphere; lanes of other bones take the first and are masked off
+        alignas(16) int32_t bones[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bones), b);
+        alignas(16) float cx[4], cy[4], cz[4], rad[4];
+        for (int l = 0; l < 4; l++) {
+            int32_t k = bones[l] >= 3 && bones[l] <= 10 ? bones[l] - 3 : 0;
+            const Occluder& o = OCCLUDERS[k];
+            const BoneFrame& fr = bone_frames[o.anchor];
+            Vec3 c = fr.origin + fr.y_axis * o.offset;
+            cx[l] = c.x;
+            cy[l] = c.y;
+            cz[l] = c.z;
+            rad[l] = o.radius;
+        }
+        __m128 dx = _mm_sub_ps(_mm_load_ps(cx), q.px), dy = _mm_sub_ps(_mm_load_ps(cy), q.py),
+               dz = _mm_sub_ps(_mm_load_ps(cz), q.pz);
+        __m128 radius = _mm_load_ps(rad);
+        __m128 dd = dot_4(dx, dy, dz, dx, dy, dz), rr = mul(radius, radius);
+        __m128 near = _mm_and_ps(occluded, _mm_cmplt_ps(dd, rr));
+        __m128 k = mul(clamp01_4(_mm_sub_ps(one, _mm_div_ps(dd, rr))), clamp01_4(_mm_div_ps(dot_4(dx, dy, dz, q.nx, q.ny, q.nz), radius)));
+        amb = select(near, mul(amb, _mm_sub_ps(one, mul(splat(0.52f), k))), amb);
+        bounce = select(near, mul(bounce, _mm_sub_ps(one, mul(splat(0.36f), k))), bounce);
+    }
+    __m128 cloth = _mm_or_ps(torso_or_arm, leg);
+    bounce = select(cloth, mul(bounce, splat(1.14f)), bounce);
+    specular = select(cloth, add(mul(splat(6.0f), rim), mul(splat(0.52f), specular)), specular);
+    amb = select(cloth, mul(amb, add(splat(0.94f), mul(splat(0.06f), add(mul(splat(0.48f), f), splat(0.52f))))), amb);
+    __m128 jacket = _mm_and_ps(torso_or_arm, _mm_and_ps(_mm_cmpgt_ps(r0, splat((float)JACKET_MIN_RED)),
+                                                        _mm_cmplt_ps(b0, splat((float)JACKET_MAX_BLUE))));
+    diff = select(jacket, mul(diff, splat(0.82f)), diff);
+    specular = select(jacket, add(mul(splat(7.0f), rim), mul(splat(0.59f), specular)), specular);
+    __m128 ar = mul(splat(0.93f), amb), ag = mul(splat(0.98f), amb), ab = mul(splat(1.08f), amb);
+    red = clampf_4(add(add(mul(add(mul(splat(L.cr), diff), ar), r0), mul(splat(9.0f), bounce)), mul(splat(L.sr), specular)), 0.0f, 255.0f);
+    green = clampf_4(add(add(mul(add(mul(splat(0.92f), diff), ag), g0), mul(splat(14.0f), bounce)), specular), 0.0f, 255.0f);
+    blue = clampf_4(add(add(mul(add(mul(splat(L.cb), diff), ab), b0), mul(splat(20.0f), bounce)), mul(splat(L.sb), specular)), 0.0f, 255.0f);
+    return scalar_lanes;
+}

@@ -167,6 +167,169 @@ BoneFrame binding_frame(uint32_t i)
     return (k & 1) ? limb_blend_lower[k >> 1][b.index] : limb_blend_upper[k >> 1][b.index];
 }
 
+namespace {
+
+// The frame vertex i takes: a bone or a limb table entry in place, else built into scratch.
+inline const BoneFrame* vertex_frame(uint32_t i, BoneFrame& scratch)
+{
+    const VertexBinding& b = vertex_bindings[i];
+    if (b.kind <= BONE_FOREARM_FRONT)
+        return &bone_frames[b.kind];
+    if (b.kind >= KIND_LIMB_JOINT) {
+        int32_t k = b.kind - KIND_LIMB_JOINT;
+        return (k & 1) ? &limb_blend_lower[k >> 1][b.index] : &limb_blend_upper[k >> 1][b.index];
+    }
+    scratch = binding_frame(i);
+    return &scratch;
+}
+
+struct ScreenBox {
+    float min_x, min_y, max_x, max_y;
+};
+
+// One vertex skinned, projected and lit.
+void skin_vertex(uint32_t i, const MeshVertex& mv, Vec3 eye, ScreenBox& box)
+{
+    BoneFrame scratch;
+    const BoneFrame& f = *vertex_frame(i, scratch);
+    Vec3 p = frame_point(f, mv.position);
+    skinned_positions[i] = p;
+    Vec3 nrm = unit(frame_vector(f, mv.normal));
+    Vec3 view = unit(eye - p);
+    float d = p.z - camera.cam_z;
+    ScreenVertex& sv = screen_vertices[i];
+    sv.sx = project_x(p.x, d);
+    sv.sy = project_y(p.y, d);
+    sv.depth = d - 0.021f;
+    Rgb c = shade_rider_vertex(p, nrm, view, mv);
+    sv.red = c.red;
+    sv.green = c.green;
+    sv.blue = c.blue;
+    if (sv.sx < box.min_x)
+        box.min_x = sv.sx;
+    if (sv.sy < box.min_y)
+        box.min_y = sv.sy;
+    if (sv.sx > box.max_x)
+        box.max_x = sv.sx;
+    if (sv.sy > box.max_y)
+        box.max_y = sv.sy;
+}
+
+inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+
+// unit() of four vectors at once, the same operations per lane.
+inline void unit_4(__m128& x, __m128& y, __m128& z)
+{
+    __m128 s = add(add(add(mul(x, x), mul(y, y)), mul(z, z)), _mm_set1_ps(1e-10f));
+    __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(s));
+    __m128 k = mul(mul(r, sub(mul(mul(s, r), r), _mm_set1_ps(3.0f))), _mm_set1_ps(-0.5f));
+    x = mul(x, k);
+    y = mul(y, k);
+    z = mul(z, k);
+}
+
+// Running screen box of four lanes: minps(v, m) is v < m ? v : m, as the scalar test.
+struct WideBox {
+    __m128 min_x, min_y, max_x, max_y;
+};
+
+// Vertices i..i+3, each lane taking exactly skin_vertex's steps.
+void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
+{
+    BoneFrame scratch[4];
+    const float* fr[4];
+    const float* mv[4];
+    for (uint32_t l = 0; l < 4; l++) {
+        fr[l] = &vertex_frame(i + l, scratch[l])->x_axis.x;
+        mv[l] = &verts[i + l].position.x;
+    }
+    // a frame is twelve floats: x axis, y axis, z axis, origin
+    __m128 xx = _mm_loadu_ps(fr[0]), xy = _mm_loadu_ps(fr[1]), xz = _mm_loadu_ps(fr[2]), yx = _mm_loadu_ps(fr[3]);
+    _MM_TRANSPOSE4_PS(xx, xy, xz, yx);
+    __m128 yy = _mm_loadu_ps(fr[0] + 4), yz = _mm_loadu_ps(fr[1] + 4), zx = _mm_loadu_ps(fr[2] + 4), zy = _mm_loadu_ps(fr[3] + 4);
+    _MM_TRANSPOSE4_PS(yy, yz, zx, zy);
+    __m128 zz = _mm_loadu_ps(fr[0] + 8), ox = _mm_loadu_ps(fr[1] + 8), oy = _mm_loadu_ps(fr[2] + 8), oz = _mm_loadu_ps(fr[3] + 8);
+    _MM_TRANSPOSE4_PS(zz, ox, oy, oz);
+    // a mesh vertex is position, normal, bone, colour
+    __m128 px = _mm_loadu_ps(mv[0]), py = _mm_loadu_ps(mv[1]), pz = _mm_loadu_ps(mv[2]), nx = _mm_loadu_ps(mv[3]);
+    _MM_TRANSPOSE4_PS(px, py, pz, nx);
+    __m128 ny = _mm_loadu_ps(mv[0] + 4), nz = _mm_loadu_ps(mv[1] + 4), bone = _mm_loadu_ps(mv[2] + 4), colour = _mm_loadu_ps(mv[3] + 4);
+    _MM_TRANSPOSE4_PS(ny, nz, bone, colour);
+
+    ShadeQuad q;
+    q.px = add(add(add(mul(xx, px), mul(yx, py)), mul(zx, pz)), ox);
+    q.py = add(add(add(mul(xy, px), mul(yy, py)), mul(zy, pz)), oy);
+    q.pz = add(add(add(mul(xz, px), mul(yz, py)), mul(zz, pz)), oz);
+    q.nx = add(add(mul(xx, nx), mul(yx, ny)), mul(zx, nz));
+    q.ny = add(add(mul(xy, nx), mul(yy, ny)), mul(zy, nz));
+    q.nz = add(add(mul(xz, nx), mul(yz, ny)), mul(zz, nz));
+    unit_4(q.nx, q.ny, q.nz);
+    q.vx = sub(_mm_set1_ps(camera.cam_x), q.px);
+    q.vy = sub(_mm_set1_ps(camera.cam_y), q.py);
+    q.vz = sub(_mm_set1_ps(camera.cam_z), q.pz);
+    unit_4(q.vx, q.vy, q.vz);
+    q.bone = _mm_castps_si128(bone);
+    q.colour = _mm_castps_si128(colour);
+    q.local_y = py;
+    __m128 d = sub(q.pz, _mm_set1_ps(camera.cam_z));
+    const __m128 focal = _mm_set1_ps(camera.focal);
+    __m128 sx = add(_mm_div_ps(mul(sub(q.px, _mm_set1_ps(camera.cam_x)), focal), d), _mm_set1_ps(camera.centre_x));
+    __m128 sy = add(_mm_div_ps(mul(sub(_mm_set1_ps(camera.cam_y), q.py), focal), d), _mm_set1_ps(camera.centre_y));
+    __m128 depth = sub(d, _mm_set1_ps(0.021f));
+    __m128 red, green, blue;
+    int scalar_lanes = shade_rider_quad(q, red, green, blue);
+    if (scalar_lanes) {
+        alignas(16) float lane[12][4];
+        __m128 rows[9] = {q.px, q.py, q.pz, q.nx, q.ny, q.nz, q.vx, q.vy, q.vz};
+        for (int k = 0; k < 9; k++)
+            _mm_store_ps(lane[k], rows[k]);
+        _mm_store_ps(lane[9], red);
+        _mm_store_ps(lane[10], green);
+        _mm_store_ps(lane[11], blue);
+        for (int l = 0; l < 4; l++)
+            if (scalar_lanes >> l & 1) {
+                Rgb c = shade_rider_vertex({lane[0][l], lane[1][l], lane[2][l]}, {lane[3][l], lane[4][l], lane[5][l]},
+                                           {lane[6][l], lane[7][l], lane[8][l]}, verts[i + l]);
+                lane[9][l] = c.red;
+                lane[10][l] = c.green;
+                lane[11][l] = c.blue;
+            }
+        red = _mm_load_ps(lane[9]);
+        green = _mm_load_ps(lane[10]);
+        blue = _mm_load_ps(lane[11]);
+    }
+    box.min_x = _mm_min_ps(sx, box.min_x);
+    box.min_y = _mm_min_ps(sy, box.min_y);
+    box.max_x = _mm_max_ps(sx, box.max_x);
+    box.max_y = _mm_max_ps(sy, box.max_y);
+
+    // back to one record per vertex
+    __m128 p0 = q.px, p1 = q.py, p2 = q.pz, p3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    float* pos = &skinned_positions[i].x;
+    _mm_storeu_ps(pos, p0); // each store's fourth float is the next position's x, rewritten next
+    _mm_storeu_ps(pos + 3, p1);
+    _mm_storeu_ps(pos + 6, p2);
+    _mm_storel_pi(reinterpret_cast<__m64*>(pos + 9), p3);
+    _mm_store_ss(pos + 11, _mm_movehl_ps(p3, p3));
+    __m128 s0 = sx, s1 = sy, s2 = depth, s3 = red;
+    _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
+    __m128 gb01 = _mm_unpacklo_ps(green, blue), gb23 = _mm_unpackhi_ps(green, blue);
+    ScreenVertex* sv = screen_vertices + i;
+    _mm_storeu_ps(&sv[0].sx, s0);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&sv[0].green), gb01);
+    _mm_storeu_ps(&sv[1].sx, s1);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&sv[1].green), gb01);
+    _mm_storeu_ps(&sv[2].sx, s2);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&sv[2].green), gb23);
+    _mm_storeu_ps(&sv[3].sx, s3);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&sv[3].green), gb23);
+}
+
+} // namespace
+
 void draw_rider(const RiderState& r)
 {
     uint32_t n = rider_vertex_count(), t = rider_triangle_count();
@@ -179,42 +342,25 @@ void draw_rider(const RiderState& r)
 
     const MeshVertex* verts = rider_vertices();
     Vec3 eye = {camera.cam_x, camera.cam_y, camera.cam_z};
-    float min_x = (float)render_width, min_y = (float)render_height, max_x = 0.0f, max_y = 0.0f;
-    for (uint32_t i = 0; i < n; i++) {
-        const MeshVertex& mv = verts[i];
-        const VertexBinding& b = vertex_bindings[i];
-        BoneFrame blended;
-        const BoneFrame* f;
-        if (b.kind <= BONE_FOREARM_FRONT) {
-            f = &bone_frames[b.kind];
-        } else if (b.kind >= KIND_LIMB_JOINT) {
-            int32_t k = b.kind - KIND_LIMB_JOINT;
-            f = (k & 1) ? &limb_blend_lower[k >> 1][b.index] : &limb_blend_upper[k >> 1][b.index];
-        } else {
-            blended = binding_frame(i);
-            f = &blended;
-        }
-        Vec3 p = frame_point(*f, mv.position);
-        skinned_positions[i] = p;
-        Vec3 nrm = unit(frame_vector(*f, mv.normal));
-        Vec3 view = unit(eye - p);
-        float d = p.z - camera.cam_z;
-        ScreenVertex& sv = screen_vertices[i];
-        sv.sx = project_x(p.x, d);
-        sv.sy = project_y(p.y, d);
-        sv.depth = d - 0.021f;
-        Rgb c = shade_rider_vertex(p, nrm, view, mv);
-        sv.red = c.red;
-        sv.green = c.green;
-        sv.blue = c.blue;
-        if (sv.sx < min_x)
-            min_x = sv.sx;
-        if (sv.sy < min_y)
-            min_y = sv.sy;
-        if (sv.sx > max_x)
-            max_x = sv.sx;
-        if (sv.sy > max_y)
-            max_y = sv.sy;
+    ScreenBox box = {(float)render_width, (float)render_height, 0.0f, 0.0f};
+    WideBox wide = {_mm_set1_ps(box.min_x), _mm_set1_ps(box.min_y), _mm_setzero_ps(), _mm_setzero_ps()};
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        skin_four(i, verts, wide);
+    for (; i < n; i++)
+        skin_vertex(i, verts[i], eye, box);
+    // The lanes hold no NaN, so folding them in any order finds the same extremes.
+    alignas(16) float lanes[4][4];
+    _mm_store_ps(lanes[0], wide.min_x);
+    _mm_store_ps(lanes[1], wide.min_y);
+    _mm_store_ps(lanes[2], wide.max_x);
+    _mm_store_ps(lanes[3], wide.max_y);
+    for (int l = 0; l < 4; l++) {
+        box.min_x = lanes[0][l] < box.min_x ? lanes[0][l] : box.min_x;
+        box.min_y = lanes[1][l] < box.min_y ? lanes[1][l] : box.min_y;
+        box.max_x = lanes[2][l] > box.max_x ? lanes[2][l] : box.max_x;
+        box.max_y = lanes[3][l] > box.max_y ? lanes[3][l] : box.max_y;
     }
-    rider_bbox = {(int32_t)(min_x - 2.0f), (int32_t)(min_y - 2.0f), (int32_t)(max_x + 2.0f), (int32_t)(max_y + 2.0f)};
+    rider_bbox = {(int32_t)(box.min_x - 2.0f), (int32_t)(box.min_y - 2.0f), (int32_t)(box.max_x + 2.0f),
+                  (int32_t)(box.max_y + 2.0f)};
 }
