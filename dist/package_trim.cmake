@@ -1,0 +1,9 @@
+# Run by CPack on the staged files before the .deb is made: drops the compilers' .comment notes
+# from the program, as Debian's own package tools do.
+file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*/lib/games/quelvarin/quelvarin")
+foreach(program ${programs})
+  execute_process(COMMAND objcopy --remove-section=.comment "${program}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+if(NOT programs)
+  message(FATAL_ERROR "package_trim: no program under ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
