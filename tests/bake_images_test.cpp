@@ -10,6 +10,7 @@
 
 #include "app/assets.h"
 #include "baked_files.h"
+#include "world/world.h"
 
 // The baker's painters, compiled into the test so it can paint the blocks itself.
 #include "../tools/bake/images.cpp"
@@ -20,7 +21,8 @@
 #include "../tools/bake/images_trees.cpp"
 #include "../tools/bake/paint.cpp"
 #include "../tools/bake/paint_landscape.cpp"
-#include "../tools/bake/paint_rider.cpp"
+// (the posters' rider, poster_rider.cpp, is compiled in bake_posters_test.cpp: it needs the
+// body's headers, whose colour record shares its name with the painters')
 
 namespace {
 
@@ -227,6 +229,9 @@ TEST(BakeImages, PaintingAgainGivesTheSameBytes)
 {
     ASSERT_FALSE(baked_file().empty());
     std::vector<uint8_t> first(ASSET_BLOCKS_TOTAL), second(ASSET_BLOCKS_TOTAL);
+    // the posters' rider poses over the baker's flat snow: no course is built there
+    std::vector<float> heights(height_grid, height_grid + GRID_CELLS);
+    std::fill(height_grid, height_grid + GRID_CELLS, 0.0f);
     for (std::vector<uint8_t>* run : {&first, &second}) {
         uint8_t* blocks[8];
         size_t at = 0;
@@ -235,7 +240,9 @@ TEST(BakeImages, PaintingAgainGivesTheSameBytes)
             at += ASSET_BLOCK_SIZES[i];
         }
         bake_images(blocks);
+        bake_titles(blocks, baked_file().data() + ASSET_BLOCKS_TOTAL);
     }
+    std::copy(heights.begin(), heights.end(), height_grid);
     size_t images = ASSET_BLOCKS_TOTAL - ASSET_BLOCK_SIZES[7];
     EXPECT_EQ(memcmp(first.data(), second.data(), images), 0);
     // and the same as the baker wrote in its own process

@@ -1,9 +1,12 @@
 // Block 6: the three title posters, one per mountain, 960 x 540: the mountain's own sky and
-// ranges, a foreground of snow and a rider in action in the right two thirds. The left third
-// stays quiet, because the title screen darkens it and writes the menu there.
+// ranges, a foreground of snow and the game's own rider in action in the right two thirds,
+// with its shadow and spray. The left third stays quiet, because the title screen darkens it
+// and writes the menu there; the rider also keeps above the radio line at the bottom right.
+#include <vector>
+
 #include "images.h"
 #include "paint_landscape.h"
-#include "paint_rider.h"
+#include "poster_rider.h"
 
 static constexpr int TITLE_W = 960, TITLE_H = 540;
 static constexpr int TITLE_SUPERSAMPLE = 2;
@@ -23,21 +26,6 @@ static void puff(Canvas& C, float x, float y, float r, Rgb colour, float alpha)
             // lit from +x and above
             float lit = sat(0.93f + 0.12f * dx - 0.12f * dy);
             C.over(i, j, colour * lit, a);
-        }
-}
-
-// A soft shadow on the snow: darkens toward a cool blue inside the ellipse, most at its middle.
-static void snow_shadow(Canvas& C, float cx, float cy, float rx, float ry, float strength)
-{
-    for (int j = (int)(cy - ry); j <= (int)(cy + ry); j++)
-        for (int i = (int)(cx - rx); i <= (int)(cx + rx); i++) {
-            if (i < 0 || j < 0 || i >= C.width || j >= C.height)
-                continue;
-            float u = ((float)i + 0.5f - cx) / rx, v = ((float)j + 0.5f - cy) / ry;
-            float d2 = u * u + v * v;
-            if (d2 >= 1.0f)
-                continue;
-            C.over(i, j, rgb(0.32f, 0.40f, 0.58f), strength * (1.0f - d2) * (1.0f - d2));
         }
 }
 
@@ -136,12 +124,6 @@ static void falling_snow(Canvas& C, int n, uint32_t seed)
     }
 }
 
-// The game's own rider: orange-red jacket, navy trousers, white helmet, blue lens, an orange base.
-static const RiderLook LOOK_RED = {
-    {0.894f, 0.341f, 0.180f}, {0.184f, 0.298f, 0.431f}, {0.914f, 0.925f, 0.937f}, {0.149f, 0.157f, 0.173f},
-    {0.337f, 0.741f, 1.0f}, {0.910f, 0.380f, 0.184f}, {0.133f, 0.169f, 0.220f},
-};
-
 static float ghost_top(float x)
 {
     // a cornice rising to the right: low and out of the way under the menu
@@ -195,27 +177,110 @@ static void poster_backdrop(void (*scene)(Landscape&), float horizon, float zoom
     double_rows(sky, big);
 }
 
-static void title_ghost_ridge(uint8_t* dest)
+// The rider's cast shadow: its coverage, softened by two box blurs of radius r (canvas
+// pixels), darkens the snow below top(x) toward colour.
+static void rider_shadow(Canvas& C, std::vector<float>& mask, float (*top)(float), int r, float strength, Rgb colour)
+{
+    std::vector<float> line((size_t)(C.width > C.height ? C.width : C.height));
+    for (int pass = 0; pass < 4; pass++) {
+        bool rows = pass % 2 == 0;
+        int lines = rows ? C.height : C.width, len = rows ? C.width : C.height;
+        size_t step = rows ? 1 : (size_t)C.width;
+        for (int l = 0; l < lines; l++) {
+            float* m = &mask[rows ? (size_t)l * C.width : (size_t)l];
+            float sum = 0.0f;
+            for (int i = -r; i < len + r; i++) {
+                int in = i + r, out = i - r - 1;
+                sum += in < len ? m[in * step] : 0.0f;
+                sum -= out >= 0 ? m[out * step] : 0.0f;
+                if (i >= 0 && i < len)
+                    line[i] = sum / (float)(2 * r + 1);
+            }
+            for (int i = 0; i < len; i++)
+                m[i * step] = line[i];
+        }
+    }
+    for (int y = 0; y < C.height; y++)
+        for (int x = 0; x < C.width; x++) {
+            float a = mask[(size_t)y * C.width + x];
+            if (a <= 0.001f)
+                continue;
+            float snow = sat((float)y + 1.0f - top(((float)x + 0.5f) / (float)C.width) * (float)C.height);
+            C.over(x, y, colour, strength * a * snow);
+        }
+}
+
+// Where a flying rider's shadow lands: the painted snow is no plane of the rider's camera, so
+// the shadow cast a metre under the board is moved to (x, y) and flattened by squash.
+struct ShadowPlace {
+    float x, y;          // canvas fractions
+    float narrow, squash; // scale across and up; squash 0 leaves the cast shadow where it fell
+};
+
+// Moves the coverage's centre to (x, y) canvas pixels, scaled toward it by narrow and squash.
+static void move_shadow(std::vector<float>& mask, int w, int h, float x, float y, float narrow, float squash)
+{
+    double sx = 0.0, sy = 0.0, sum = 0.0;
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            float a = mask[(size_t)j * w + i];
+            sx += a * i;
+            sy += a * j;
+            sum += a;
+        }
+    if (sum <= 0.0)
+        return;
+    float cx = (float)(sx / sum), cy = (float)(sy / sum);
+    std::vector<float> moved((size_t)w * h, 0.0f);
+    for (int j = 0; j < h; j++)
+        for (int i = 0; i < w; i++) {
+            int u = (int)(cx + ((float)i - x) / narrow), v = (int)(cy + ((float)j - y) / squash);
+            if (u >= 0 && v >= 0 && u < w && v < h)
+                moved[(size_t)j * w + i] = mask[(size_t)v * w + u];
+        }
+    mask.swap(moved);
+}
+
+// Poses poster n's rider and casts its shadow onto the snow under top(x).
+static PosterRider place_rider(Canvas& C, int n, const uint8_t* mesh, float (*top)(float), ShadowPlace at, int blur,
+                               float strength, Rgb colour)
+{
+    PosterRider rider;
+    std::vector<float> mask((size_t)C.width * C.height, 0.0f);
+    pose_poster_rider(n, mesh, C.width, C.height, rider, mask.data());
+    if (at.squash > 0.0f)
+        move_shadow(mask, C.width, C.height, at.x * (float)C.width, at.y * (float)C.height, at.narrow, at.squash);
+    rider_shadow(C, mask, top, blur, strength, colour);
+    return rider;
+}
+
+static void title_ghost_ridge(uint8_t* dest, const uint8_t* mesh)
 {
     Canvas big, out;
     poster_backdrop(ghost_ridge_scene, 0.62f, 1.15f, 0.12f, 1700.0f, big);
     snow_ground(big, ghost_top, rgb(1.0f, 0.99f, 0.97f), rgb(0.55f, 0.66f, 0.84f), 501u);
-    // the take-off lip on the right, and the spray the rider threw leaving it
+    PosterRider rider = place_rider(big, 0, mesh, ghost_top, {0.66f, 0.8f, 0.4f, 0.4f}, 4 * TITLE_SUPERSAMPLE, 0.55f,
+                                     rgb(0.32f, 0.40f, 0.58f)); // on the cornice's face, down from the sun
+    // the take-off lip on the right, and the powder the rider threw leaving it, thinning toward the board
     float lip_x = 0.9f * CW, lip_y = ghost_top(0.9f) * CH;
-    // a trail of powder from the lip up toward the rider, thinning as it goes
+    float bx = rider.tail[0], by = rider.tail[1];
     for (int i = 0; i < 7; i++) {
         float q = (float)i / 6.0f;
-        float px = lip_x + (0.66f * CW - lip_x) * q * 0.8f, py = lip_y + (0.4f * CH - lip_y) * q * 0.8f - 90.0f * q * (1.0f - q) * 4.0f;
+        float px = lip_x + (bx - lip_x) * q * 0.8f, py = lip_y + (by - lip_y) * q * 0.8f - 90.0f * q * (1.0f - q) * 4.0f;
         powder(big, px, py, (150.0f - 70.0f * q), (80.0f - 35.0f * q), 0.85f - 0.6f * q, 502u + (uint32_t)i);
     }
     spray(big, lip_x, lip_y, -300.0f, -560.0f, 380.0f, 400, 12.0f, 503u, rgb(1.0f, 1.0f, 1.0f));
     calm_left(big, rgb(0.74f, 0.85f, 0.95f), 0.35f);
-    paint_rider(big, pose_grab(), LOOK_RED, 0.63f * CW, 0.32f * CH, 0.16f * CH, 0.22f);
+    draw_poster_rider(big.px.data(), CW, CH);
+    // loose snow still falling off the base
+    spray(big, rider.board[0], rider.board[1] + 10.0f, 60.0f, 80.0f, 260.0f, 60, 4.0f, 504u, rgb(1.0f, 1.0f, 1.0f));
     downsample(big, TITLE_SUPERSAMPLE, out);
     store_rgba(out, dest);
 }
 
-static void title_timber_pass(uint8_t* dest, const uint8_t* atlas)
+static float timber_snow_top(float x) { return timber_top(x) + 0.06f + 0.1f * x * x; }
+
+static void title_timber_pass(uint8_t* dest, const uint8_t* atlas, const uint8_t* mesh)
 {
     Canvas big, out;
     poster_backdrop(timber_pass_scene, 0.5f, 1.0f, -0.1f, 0.0f, big);
@@ -229,20 +294,27 @@ static void title_timber_pass(uint8_t* dest, const uint8_t* atlas)
             continue;
         tree_sprite(big, atlas, i % 3, u * CW, foot, w, rgb8(206, 220, 234), 0.6f * (1.0f - depth));
     }
-    snow_ground(big, [](float x) { return timber_top(x) + 0.06f + 0.1f * x * x; }, rgb(0.93f, 0.95f, 0.98f), rgb(0.62f, 0.70f, 0.82f), 603u);
-    // a powder turn: the rider low on the edge, a wall of snow thrown up behind
+    snow_ground(big, timber_snow_top, rgb(0.93f, 0.95f, 0.98f), rgb(0.62f, 0.70f, 0.82f), 603u);
     calm_left(big, rgb(0.82f, 0.87f, 0.92f), 0.4f);
-    // the wall of powder the turn throws up behind the rider
+    // under cloud the shadow is a soft pool
+    PosterRider rider = place_rider(big, 1, mesh, timber_snow_top, {0.0f, 0.0f, 0.0f, 0.0f}, 10 * TITLE_SUPERSAMPLE, 0.45f,
+                                     rgb(0.42f, 0.50f, 0.66f));
+    // the wall of powder the turn throws up behind the rider, rising away from the menu
+    float bx = rider.board[0], by = rider.board[1];
+    float w = rider.box[2] - rider.box[0];
     for (int i = 0; i < 6; i++) {
         float q = (float)i / 5.0f;
-        powder(big, (0.62f - 0.16f * q) * CW, (0.84f - 0.2f * q) * CH, (0.07f + 0.09f * q) * CW, (0.06f + 0.07f * q) * CH, 0.95f - 0.35f * q, 604u + (uint32_t)i);
+        powder(big, bx + (0.1f + 0.5f * q) * w, by - (0.05f + 0.55f * q) * w, (0.25f + 0.3f * q) * w, (0.2f + 0.25f * q) * w,
+               1.0f - 0.35f * q, 604u + (uint32_t)i);
     }
-    spray(big, 0.6f * CW, 0.86f * CH, -900.0f, -1100.0f, 700.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
-    snow_shadow(big, 0.6f * CW, 0.91f * CH, 0.11f * CW, 0.03f * CH, 0.45f); // falls toward -x
-    paint_rider(big, pose_carve(), LOOK_RED, 0.66f * CW, 0.76f * CH, 0.17f * CH, -0.35f);
-    // deep snow over the board's edge
-    powder(big, 0.69f * CW, 0.9f * CH, 0.09f * CW, 0.035f * CH, 0.9f, 606u);
-    spray(big, 0.7f * CW, 0.9f * CH, 400.0f, -500.0f, 400.0f, 300, 12.0f, 607u, rgb(0.95f, 0.97f, 1.0f));
+    spray(big, bx + 0.2f * w, by, 700.0f, -1200.0f, 700.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
+    // the tail's rooster tail of powder
+    spray(big, rider.tail[0], rider.tail[1], 500.0f, -1500.0f, 500.0f, 300, 12.0f, 608u, rgb(0.95f, 0.97f, 1.0f));
+    draw_poster_rider(big.px.data(), CW, CH);
+    // deep snow over the board's edge and the dragging hand's own spray
+    const float* low = rider.nose[1] > rider.tail[1] ? rider.nose : rider.tail; // the buried tip
+    powder(big, low[0], low[1] + 0.02f * w, 0.35f * w, 0.07f * w, 0.9f, 606u);
+    spray(big, rider.drag[0], rider.drag[1], 300.0f, -600.0f, 300.0f, 160, 9.0f, 607u, rgb(0.95f, 0.97f, 1.0f));
     falling_snow(big, 900, 609u);
     downsample(big, TITLE_SUPERSAMPLE, out);
     store_rgba(out, dest);
@@ -275,25 +347,29 @@ static void kicker(Canvas& C, float x0, float x1, float base_y, float lip_h)
         }
 }
 
-static void title_park(uint8_t* dest)
+static void title_park(uint8_t* dest, const uint8_t* mesh)
 {
     Canvas big, out;
     poster_backdrop(park_sunset_scene, 0.6f, 1.2f, 0.05f, 0.0f, big);
     snow_ground(big, park_top, rgb(1.0f, 0.84f, 0.74f), rgb(0.52f, 0.50f, 0.70f), 701u);
-    snow_shadow(big, 0.66f * CW, 0.905f * CH, 0.2f * CW, 0.025f * CH, 0.5f);
     kicker(big, 0.52f * CW, 0.9f * CW, 0.9f * CH, 0.2f * CH);
+    PosterRider rider = place_rider(big, 2, mesh, park_top, {0.62f, 0.95f, 0.6f, 0.3f}, 4 * TITLE_SUPERSAMPLE, 0.55f,
+                                     rgb(0.40f, 0.33f, 0.60f)); // on the flat before the kicker
     powder(big, 0.86f * CW, 0.66f * CH, 90.0f, 60.0f, 0.7f, 702u);
     calm_left(big, rgb(0.95f, 0.72f, 0.62f), 0.3f);
-    spin_arcs(big, 0.64f * CW, 0.36f * CH, 0.3f * CH, 2.6f, 5.6f, -0.3f, 703u);
-    paint_rider(big, pose_grab(), LOOK_RED, 0.64f * CW, 0.36f * CH, 0.15f * CH, -0.9f);
+    float cx = 0.5f * (rider.box[0] + rider.box[2]), cy = 0.5f * (rider.box[1] + rider.box[3]);
+    spin_arcs(big, cx, cy, 0.95f * (rider.box[3] - rider.box[1]), 2.6f, 5.6f, -0.3f, 703u);
+    draw_poster_rider(big.px.data(), CW, CH);
+    // snow flung off the tail by the spin
+    spray(big, rider.tail[0], rider.tail[1], -200.0f, 150.0f, 300.0f, 80, 5.0f, 704u, rgb(1.0f, 0.93f, 0.86f));
     downsample(big, TITLE_SUPERSAMPLE, out);
     store_rgba(out, dest);
 }
 
-void paint_titles(uint8_t* block6, const uint8_t* tree_atlas)
+void paint_titles(uint8_t* block6, const uint8_t* tree_atlas, const uint8_t* mesh)
 {
     size_t one = (size_t)TITLE_W * TITLE_H * 4;
-    title_ghost_ridge(block6);
-    title_timber_pass(block6 + one, tree_atlas);
-    title_park(block6 + 2 * one);
+    title_ghost_ridge(block6, mesh);
+    title_timber_pass(block6 + one, tree_atlas, mesh);
+    title_park(block6 + 2 * one, mesh);
 }

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     std::thread music([&radio] { bake_radio(radio); });
     bake_images(blocks);
     uint32_t tail = bake_mesh(file + ASSET_BLOCKS_TOTAL);
+    bake_titles(blocks, file + ASSET_BLOCKS_TOTAL); // the posters draw the baked rider
     music.join();
 
     if (!png_dir.empty() && !export_pngs(png_dir, blocks))
