@@ -11,7 +11,7 @@ inline constexpr int MAX_ICON_SIZE = 256;
 struct IconCrop {
     int x, y, size; // poster pixels, top left corner and side
 };
-inline constexpr IconCrop ICON_CROP = {510, 74, 174};
+inline constexpr IconCrop ICON_CROP = {596, 80, 210};
 
 // Fills size x size RGBA pixels from the crop of the poster, with rounded transparent corners.
 void bake_icon(const uint8_t* poster, int size, uint8_t* rgba);
