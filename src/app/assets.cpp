@@ -1,6 +1,11 @@
 // Loading and strict validation of Quelvarin.dat, and the tolerant reader of Quelvarin.fm.
 #include "app/assets.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +31,47 @@ static uint32_t read_u32(const uint8_t* p)
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
+static float read_f32(const uint8_t* p)
+{
+    float v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// A vertex the renderer can draw: finite, within reach of its bone, a normal with a direction.
+static bool mesh_vertex_ok(const uint8_t* v)
+{
+    for (int i = 0; i < 3; i++)
+        if (!(fabsf(read_f32(v + 4 * i)) <= MESH_MAX_COORDINATE))
+            return false;
+    float nx = read_f32(v + 12), ny = read_f32(v + 16), nz = read_f32(v + 20);
+    float n2 = nx * nx + ny * ny + nz * nz; // overflows to inf for huge components, NaN stays NaN
+    if (!(n2 >= MESH_MIN_NORMAL_SQUARED && n2 <= MESH_MAX_NORMAL_SQUARED))
+        return false;
+    return read_u32(v + 24) <= 10;
+}
+
+bool unpack_mesh(const uint8_t* section, uint32_t length)
+{
+    if (length < 1 || length > MESH_AREA_SIZE)
+        return false;
+    memcpy(mesh_area, section, length);
+    // an empty tail shorter than the two counts cannot match any length below
+    if (length < 8)
+        return false;
+    uint32_t vertices = read_u32(mesh_area);
+    uint32_t triangles = read_u32(mesh_area + 4);
+    if (vertices > MAX_MESH_VERTICES || triangles > MAX_MESH_TRIANGLES)
+        return false;
+    if (32u * vertices + 12u * triangles + 8u != length)
+        return false;
+    for (uint32_t v = 0; v < vertices; v++)
+        if (!mesh_vertex_ok(mesh_area + 8 + 32 * v))
+            return false;
+    mesh_generation++;
+    return true;
+}
+
 bool unpack_assets(const uint8_t* data, int32_t length)
 {
     if (length < 0)
@@ -38,29 +84,31 @@ bool unpack_assets(const uint8_t* data, int32_t length)
         data += ASSET_BLOCK_SIZES[i];
         remain -= ASSET_BLOCK_SIZES[i];
     }
-    if (remain < 1 || remain > MESH_AREA_SIZE)
-        return false;
-    memcpy(mesh_area, data, remain);
-    // an empty tail shorter than the two counts cannot match any length below
-    if (remain < 8)
-        return false;
-    uint32_t vertices = read_u32(mesh_area);
-    uint32_t triangles = read_u32(mesh_area + 4);
-    if (vertices > MAX_MESH_VERTICES || triangles > MAX_MESH_TRIANGLES)
-        return false;
-    if (32u * vertices + 12u * triangles + 8u != remain)
-        return false;
-    for (uint32_t v = 0; v < vertices; v++)
-        if (read_u32(mesh_area + 8 + 32 * v + 24) > 10)
-            return false;
-    mesh_generation++;
-    return true;
+    return unpack_mesh(data, remain);
+}
+
+// Opens a data file for reading only if it is a regular file. The open does not block, so a
+// pipe or a device put in its place is refused instead of waited on.
+static FILE* open_regular_file(const char* name)
+{
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
 }
 
 bool load_assets()
 {
     load_radio();
-    FILE* f = fopen("Quelvarin.dat", "rb");
+    FILE* f = open_regular_file("Quelvarin.dat");
     if (!f)
         return false;
     bool ok = false;
@@ -99,7 +147,7 @@ void read_radio_tracks(FILE* f)
 
 void load_radio()
 {
-    FILE* f = fopen("Quelvarin.fm", "rb");
+    FILE* f = open_regular_file("Quelvarin.fm");
     if (!f)
         return;
     read_radio_tracks(f);

@@ -20,6 +20,12 @@ inline constexpr uint32_t MAX_MESH_TRIANGLES = 32000;
 inline constexpr uint32_t MAX_ASSET_FILE = 42000000;
 inline constexpr uint32_t MAX_RADIO_TRACK = 8000000; // samples per track
 inline constexpr int RADIO_TRACKS = 3;
+// Bounds a vertex must meet to be accepted, well beyond any rider mesh: the baked one stays
+// within 0.79 m of its bones and has unit normals. Anything else (NaN, infinities, 1e30, a
+// zero normal) would only feed the renderer values it cannot place on screen.
+inline constexpr float MESH_MAX_COORDINATE = 2.0f;       // |x|, |y|, |z| of a position, metres
+inline constexpr float MESH_MIN_NORMAL_SQUARED = 1e-4f;  // normal length at least 0.01 ...
+inline constexpr float MESH_MAX_NORMAL_SQUARED = 1e4f;   // ... and at most 100
 
 extern uint32_t mesh_generation; // bumped by every load and every mesh-area request; starts 1
 extern uint8_t* radio_data[RADIO_TRACKS]; // heap buffers of unsigned 8-bit samples
@@ -33,6 +39,8 @@ void load_radio();
 void read_radio_tracks(FILE* f);
 // Validates a whole asset file held in memory and copies its parts to their destinations.
 bool unpack_assets(const uint8_t* data, int32_t length);
+// Validates a mesh section alone and copies it to the mesh area (the last step of the above).
+bool unpack_mesh(const uint8_t* section, uint32_t length);
 // 1, 2, 3: blocks 1-3; 4: the mesh area (bumps mesh_generation); 5, 6: blocks 4, 5; else block 0.
 uint8_t* asset_block(uint32_t id);
 // Block 6 (title images) and block 7 (font) have no id of their own.
