@@ -1,20 +1,50 @@
-// Fuzzes the asset validator: either a whole (short) file, or eight valid-sized blocks and a fuzzed mesh tail.
+// Fuzzes the mesh validator alone, fast: whatever it accepts must hold counts within their
+// limits, a length that matches them and only finite vertices within the mesh bounds.
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/assets.h"
 
-static uint8_t file[ASSET_BLOCKS_TOTAL + MESH_AREA_SIZE + 64];
+static uint32_t word(const uint8_t* p)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+static float number(const uint8_t* p)
+{
+    float v;
+    memcpy(&v, p, 4);
+    return v;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    uint32_t generation = mesh_generation;
+    bool accepted = size <= MESH_AREA_SIZE && unpack_mesh(data, (uint32_t)size);
+    if (mesh_generation != generation + (accepted ? 1 : 0))
+        abort();
+    if (!accepted)
         return 0;
-    if (data[0] & 1) {
-        unpack_assets(data + 1, (int32_t)(size - 1));
-        return 0;
+    uint32_t vertices = word(data), triangles = word(data + 4);
+    if (vertices > MAX_MESH_VERTICES || triangles > MAX_MESH_TRIANGLES)
+        abort();
+    if (size != 8 + 32 * (size_t)vertices + 12 * (size_t)triangles)
+        abort();
+    if (memcmp(asset_block(4), data, size) != 0)
+        abort();
+    for (uint32_t v = 0; v < vertices; v++) {
+        const uint8_t* p = data + 8 + 32 * v;
+        for (int i = 0; i < 6; i++)
+            if (!std::isfinite(number(p + 4 * i)))
+                abort();
+        for (int i = 0; i < 3; i++)
+            if (std::fabs(number(p + 4 * i)) > MESH_MAX_COORDINATE)
+                abort();
+        if (word(p + 24) > 10)
+            abort();
     }
-    size_t tail = size - 1 < sizeof(file) - ASSET_BLOCKS_TOTAL ? size - 1 : sizeof(file) - ASSET_BLOCKS_TOTAL;
-    memcpy(file + ASSET_BLOCKS_TOTAL, data + 1, tail);
-    unpack_assets(file, (int32_t)(ASSET_BLOCKS_TOTAL + tail));
     return 0;
 }
