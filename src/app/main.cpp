@@ -90,6 +90,18 @@ static const char USAGE[] =
     "  QUELV_TEST_SHOTS  set with --test: write each frame as nativeN.ppm into the\n"
     "                    program's folder\n";
 
+// Releases what SDL opened before SDL_Quit, so that an exit leaves nothing behind.
+static void close_sdl(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, SDL_AudioDeviceID audio)
+{
+    if (audio)
+        SDL_CloseAudioDevice(audio);
+    if (texture)
+        SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 int main(int argc, char** argv)
 {
     // answered before anything is loaded or opened
@@ -212,7 +224,7 @@ int main(int argc, char** argv)
             if (test_frame == 5) {
                 fflush(stdout);
                 if (help_shown && game_state == STATE_PAUSED) {
-                    SDL_Quit();
+                    close_sdl(window, renderer, texture, audio);
                     return 0;
                 }
                 return 7;
@@ -223,7 +235,7 @@ int main(int argc, char** argv)
         if (later - now < 16)
             SDL_Delay(now + 16 - later);
         if (!running) {
-            SDL_Quit();
+            close_sdl(window, renderer, texture, audio);
             return 0;
         }
         last_ticks = now;
