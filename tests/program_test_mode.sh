@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the real binary headless: the test-mode script must print its lines and exit 0,
-# and a game without its asset file must say so and exit 1.
+# Runs the real binary headless: the test-mode script must print its lines and exit 0; a game
+# without a readable asset file (missing, or a pipe in its place) must say so and exit 1; and
+# the radio self-check must exit as its rules say for missing, short, silent and long files.
 set -u
 game="$1"
 assets="$2"
@@ -28,7 +29,55 @@ for i in 0 1 2 3 4; do
 done
 [ "$(head -c 15 "$work/native0.ppm")" = "$(printf 'P6\n1280 720\n255')" ] || { echo "bad screenshot header"; exit 1; }
 
+# Runs test mode in $work, giving up after a minute (a hang is a failure); sets code and out.
+run_test_mode() {
+  out=$(cd "$work" && timeout 60 ./Quelvarin --test)
+  code=$?
+}
+
+# Radio self-check: the radio file is rebuilt from pieces of the baked one for each case.
+mv "$work/Quelvarin.fm" "$work/baked.fm"
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+music() { tail -c +5 "$work/baked.fm" | head -c "$1"; } # the first track's samples
+silence() { head -c "$1" /dev/zero | tr '\0' '\200'; }
+track() { printf "$(le32 "$2")"; "$1" "$2"; }
+minute=1440000
+radio_lines() { printf '%s\n' "$out" | grep '^Radio' | sed -E 's/ [0-9]+\.[0-9]{3} average$//'; }
+check_radio() { # what, expected exit, expected radio lines (average left out)
+  [ "$code" -eq "$2" ] || { echo "radio, $1: exit $code, expected $2"; exit 1; }
+  [ "$(radio_lines)" = "$3" ] || { echo "radio, $1: printed"; printf '%s\n' "$out"; exit 1; }
+  if [ "$2" -ne 0 ] && [ "$out" != "$(printf '%s\n' "$out" | grep '^Radio')" ]; then
+    echo "radio, $1: more than the self-check lines"; exit 1
+  fi
+}
+run_test_mode
+check_radio "no radio file" 8 ""
+{ track music $((minute - 1)); track music $minute; track music $minute; } > "$work/Quelvarin.fm"
+run_test_mode
+check_radio "first track a sample short of a minute" 8 ""
+{ track music $minute; track silence $minute; track music $minute; } > "$work/Quelvarin.fm"
+run_test_mode
+check_radio "silent second track" 8 "Radio 0 $minute samples"
+{ track music $minute; track music $((minute + 1)); track music $minute; track music 5000; head -c 777 /dev/zero; } > "$work/Quelvarin.fm"
+run_test_mode
+check_radio "extra bytes after the third track" 0 "Radio 0 $minute samples
+Radio 1 $((minute + 1)) samples
+Radio 2 $minute samples"
+
+# A pipe in place of a data file is a file that cannot be read: the radio is as missing, the
+# asset file gives the message. Opening either must not wait for a writer.
+rm "$work/Quelvarin.fm"
+mkfifo "$work/Quelvarin.fm"
+run_test_mode
+check_radio "a pipe for the radio file" 8 ""
+rm "$work/Quelvarin.fm"
+mv "$work/Quelvarin.dat" "$work/baked.dat"
+mkfifo "$work/Quelvarin.dat"
+run_test_mode
+[ "$code" -eq 1 ] || { echo "a pipe for the asset file: exit $code"; exit 1; }
+[ "$out" = "Keep Quelvarin.dat beside Quelvarin." ] || { echo "a pipe for the asset file: printed '$out'"; exit 1; }
 rm "$work/Quelvarin.dat"
+
 out=$(cd / && "$work/Quelvarin" --test)
 code=$?
 [ "$code" -eq 1 ] || { echo "missing asset file: exit $code"; exit 1; }
