@@ -284,9 +284,9 @@ struct Player {
         else if (game_state == STATE_TITLE)
             m = title_mask(m);
         else if (game_state == STATE_RIDING)
-            m |= taps(rng, RIDING_TAPS) | (away() && rng.chance(600) ? BIT_ESC : 0);
+            m |= taps(rng, RIDING_TAPS) | (away() && rng.chance(600) ? (uint32_t)BIT_ESC : 0u);
         else if (game_state == STATE_PAUSED)
-            m |= taps(rng, PAUSED_TAPS) | (away() && rng.chance(60) ? BIT_ESC : 0);
+            m |= taps(rng, PAUSED_TAPS) | (away() && rng.chance(60) ? (uint32_t)BIT_ESC : 0u);
         else if (game_state == STATE_COMPLETE)
             m |= taps(rng, COMPLETE_TAPS);
         else
