@@ -31,21 +31,40 @@ test: unit sanitize fuzz
 unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The game, the tests and the tools under ASan and UBSan with leak detection: every unit test,
+# the whole-program test and the short soak. No suppressions are needed with SDL's dummy drivers.
 sanitize: build
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DQUELV_SANITIZE=ON -DQUELV_BAKE=OFF \
 	      -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD)
-	cmake --build build-asan -j $(JOBS) --target quelvarin_tests
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS) -E program_test_mode
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-FUZZ_SECONDS ?= 20
-fuzz: deps
-	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DQUELV_FUZZ=ON \
+# Each target runs, all three at once, until its coverage stops growing: the validator and the
+# radio reader level off within seconds, the mesh harness after about two minutes. FUZZ_SECONDS
+# gives every target that long instead (hours offline); FUZZ_MESH_LEN allows larger meshes.
+FUZZ_SECONDS ?=
+FUZZ_MESH_LEN ?= 16384
+FUZZ_RUN = -print_final_stats=1 -artifact_prefix=build-fuzz/crash-
+fuzz: build
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DQUELV_FUZZ=ON -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD) \
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus-assets build-fuzz/corpus-radio
-	./build-fuzz/fuzz_assets -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -max_len=1100000 build-fuzz/corpus-assets
-	./build-fuzz/fuzz_radio -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus-radio
-	@echo "fuzz: no crash in $(FUZZ_SECONDS) s per target"
+	mkdir -p build-fuzz/corpus-assets build-fuzz/corpus-mesh build-fuzz/corpus-radio
+	./build-fuzz/fuzz_assets -max_total_time=$(or $(FUZZ_SECONDS),20) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
+	  $(FUZZ_RUN)assets- build-fuzz/corpus-assets build-fuzz/seeds/mesh > build-fuzz/fuzz_assets.log 2>&1 & a=$$!; \
+	./build-fuzz/fuzz_mesh -max_total_time=$(or $(FUZZ_SECONDS),150) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
+	  $(FUZZ_RUN)mesh- build-fuzz/corpus-mesh build-fuzz/seeds/mesh build-fuzz/seeds/mesh-whole \
+	  > build-fuzz/fuzz_mesh.log 2>&1 & m=$$!; \
+	./build-fuzz/fuzz_radio -max_total_time=$(or $(FUZZ_SECONDS),20) -dict=fuzz/radio.dict -max_len=65536 \
+	  $(FUZZ_RUN)radio- build-fuzz/corpus-radio build-fuzz/seeds/radio > build-fuzz/fuzz_radio.log 2>&1 & r=$$!; \
+	failed=; wait $$a || failed="$$failed fuzz_assets"; wait $$m || failed="$$failed fuzz_mesh"; \
+	wait $$r || failed="$$failed fuzz_radio"; \
+	for t in assets mesh radio; do grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+	  build-fuzz/fuzz_$$t.log | tr '\n' ' ' | sed "s/^/fuzz_$$t: /"; echo; done; \
+	if [ -n "$$failed" ]; then for t in $$failed; do tail -n 60 build-fuzz/$$t.log; done; \
+	  echo "fuzz: failed:$$failed (inputs in build-fuzz/crash-*)"; exit 1; fi
+	@echo "fuzz: no crash"
 
 # The game into PREFIX/lib/games/quelvarin with a link PREFIX/games/quelvarin; DESTDIR stages it.
 install: build
