@@ -15,10 +15,19 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        // a pad plugged in before the game starts
+        int index = 0;
+        SDL_Joystick* early = plug(index);
         controller_start(); // as the game does: after the rest of SDL is up
+        poll();
+        pads_at_start = controller_count();
+        unplug(early);
+        poll();
     }
     static void TearDownTestSuite() { SDL_Quit(); }
+
+    static int pads_at_start;
 
     // The event half of one frame of the game's loop.
     static void poll()
@@ -52,6 +61,14 @@ protected:
         controller_mask(true); // forget what the case held
     }
 };
+
+int ControllerTest::pads_at_start = 0;
+
+TEST_F(ControllerTest, PadPluggedBeforeTheStartIsOpened)
+{
+    EXPECT_EQ(pads_at_start, 1);
+    EXPECT_EQ(controller_count(), 0); // and closed again when pulled out
+}
 
 TEST_F(ControllerTest, PluggedPadIsPickedUpAndItsButtonsReachTheMask)
 {
