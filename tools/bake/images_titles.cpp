@@ -352,10 +352,10 @@ static void title_park(uint8_t* dest, const uint8_t* mesh)
     Canvas big, out;
     poster_backdrop(park_sunset_scene, 0.6f, 1.2f, 0.05f, 0.0f, big);
     snow_ground(big, park_top, rgb(1.0f, 0.84f, 0.74f), rgb(0.52f, 0.50f, 0.70f), 701u);
-    kicker(big, 0.52f * CW, 0.9f * CW, 0.9f * CH, 0.2f * CH);
+    kicker(big, 0.42f * CW, 0.74f * CW, 0.9f * CH, 0.2f * CH); // the lip just under the rider
     PosterRider rider = place_rider(big, 2, mesh, park_top, {0.62f, 0.95f, 0.6f, 0.3f}, 4 * TITLE_SUPERSAMPLE, 0.55f,
                                      rgb(0.40f, 0.33f, 0.60f)); // on the flat before the kicker
-    powder(big, 0.86f * CW, 0.66f * CH, 90.0f, 60.0f, 0.7f, 702u);
+    powder(big, 0.72f * CW, 0.67f * CH, 90.0f, 60.0f, 0.7f, 702u); // snow thrown off the lip
     calm_left(big, rgb(0.95f, 0.72f, 0.62f), 0.3f);
     float cx = 0.5f * (rider.box[0] + rider.box[2]), cy = 0.5f * (rider.box[1] + rider.box[3]);
     spin_arcs(big, cx, cy, 0.95f * (rider.box[3] - rider.box[1]), 2.6f, 5.6f, -0.3f, 703u);
