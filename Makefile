@@ -60,7 +60,7 @@ fuzz: build
 	  $(FUZZ_RUN)radio- build-fuzz/corpus-radio build-fuzz/seeds/radio > build-fuzz/fuzz_radio.log 2>&1 & r=$$!; \
 	failed=; wait $$a || failed="$$failed fuzz_assets"; wait $$m || failed="$$failed fuzz_mesh"; \
 	wait $$r || failed="$$failed fuzz_radio"; \
-	for t in assets mesh radio; do grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+	for t in assets mesh radio; do grep -E '^(#[0-9]+[[:space:]]+DONE|stat::average_exec_per_sec)' \
 	  build-fuzz/fuzz_$$t.log | tr '\n' ' ' | sed "s/^/fuzz_$$t: /"; echo; done; \
 	if [ -n "$$failed" ]; then for t in $$failed; do tail -n 60 build-fuzz/$$t.log; done; \
 	  echo "fuzz: failed:$$failed (inputs in build-fuzz/crash-*)"; exit 1; fi
