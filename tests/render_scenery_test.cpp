@@ -232,9 +232,9 @@ TEST(ScenerySpans, SpritesAndLinesKeepTheirBytes)
         {1, false, {OBJ_TREE, 15.0f, 10.0f, 16.0f, 8.0f, -1.0f, 0.0f, 1}, 0xd734f92ef4aeb255ull}, // level 1, right edge
         {2, true, {OBJ_TREE, -5.5f, 3.0f, 14.0f, 7.0f, -1.0f, 0.0f, 2}, 0xf9d3056e5a8324dbull}, // level 0, near, left
         {2, false, {OBJ_TREE, 1.0f, 6.0f, 20.0f, 14.0f, -3.0f, 0.0f, 1}, 0x513b60d6ceaced8eull}, // level 0, full fade
-        {2, false, {OBJ_ROCK, 9.5f, 6.0f, 1.5f, 3.0f, 1.0f, 0.0f, 1}, 0x2956aa01bfd18da0ull}, // mirrored, edge
-        {1, false, {OBJ_ROCK, -2.0f, 30.0f, 4.0f, 8.0f, 0.0f, 0.0f, 0}, 0x96c3b86e48934e2full}, // tinted rock
-        {2, true, {OBJ_ROCK, 3.0f, 212.0f, 40.0f, 90.0f, 0.0f, 0.0f, 1}, 0xea29ae17a6be33deull}, // far, sunset
+        {2, false, {OBJ_ROCK, 9.5f, 6.0f, 1.5f, 3.0f, 1.0f, 0.0f, 1}, 0x8f8794f6cacadd82ull}, // mirrored, edge
+        {1, false, {OBJ_ROCK, -2.0f, 30.0f, 4.0f, 8.0f, 0.0f, 0.0f, 0}, 0xf5755dceb55684d2ull}, // tinted rock
+        {2, true, {OBJ_ROCK, 3.0f, 212.0f, 40.0f, 90.0f, 0.0f, 0.0f, 1}, 0x319d248bb8c0789dull}, // far, sunset
     };
     patterned_view();
     const uint64_t untouched = frame_hash();

@@ -43,8 +43,8 @@ static Rgb terrain_snow(float s)
 }
 static constexpr float SNOW_LEVEL = 0.86f; // the shade of open, evenly lit snow
 
-// Inside-ness of the rock at (x, y): positive inside; its square root is the bulge toward the eye.
-static float rock_field(float x, float y)
+// Inside-ness of the rock's blocks and cuts at (x, y), before any noise: positive inside.
+static float block_field(float x, float y)
 {
     x = 1.0f + (x - 1.0f) / STONE_SQUEEZE;
     float best = -1.0f;
@@ -60,8 +60,15 @@ static float rock_field(float x, float y)
         float h = sat(1.0f - absf(f - best) / 0.12f);
         best = (f < best ? f : best) - h * h * 0.03f;
     }
-    best += 0.07f * fbm(x * 2.2f, y * 2.2f, 71u, 4) + 0.012f * ridged(x * 6.0f, y * 6.0f, 73u, 3);
     return best;
+}
+
+// The rock's inside-ness with its weathered noise; its square root is the bulge toward the eye.
+static float rock_field(float x, float y)
+{
+    x = 1.0f + (x - 1.0f) / STONE_SQUEEZE;
+    float noise = 0.07f * fbm(x * 2.2f, y * 2.2f, 71u, 4) + 0.012f * ridged(x * 6.0f, y * 6.0f, 73u, 3);
+    return block_field(1.0f + (x - 1.0f) * STONE_SQUEEZE, y) + noise;
 }
 
 // The tilt of the facet under (x, y): each Voronoi cell is a plane of its own, breaking the
@@ -126,12 +133,18 @@ static Rgb stone_colour(const Canvas& C, const float* b, int col, int row, float
 {
     float scale = 1.0f / (float)C.height;
     float z = b[0];
-    // neighbours two pixels away: right, and the row above
-    float e = 2.0f * scale;
-    float zx = col + 2 < C.width ? b[2] : -1.0f, zy = row >= 2 ? b[-2 * C.width] : -1.0f;
-    zx = zx < 0.0f ? z - 0.015f : zx;
-    zy = zy < 0.0f ? z - 0.015f : zy;
-    float gx = (zx - z) / e, gy = (zy - z) / e;
+    // the slope of the round form from the noiseless blocks, a little of the weathering's on top
+    float e = 4.0f * scale;
+    auto form = [](float fx, float fy) {
+        float f = block_field(fx, fy);
+        return f <= 0.0f ? 0.0f : 0.9f * psqrt(f);
+    };
+    float zx = col + 4 < C.width ? b[4] : -1.0f, zy = row >= 4 ? b[-4 * C.width] : -1.0f;
+    zx = zx < 0.0f ? z - 0.03f : zx;
+    zy = zy < 0.0f ? z - 0.03f : zy;
+    float f0 = form(x, y);
+    float gx = (form(x + e, y) - f0) / e + 0.35f * (zx - z) / e;
+    float gy = (form(x, y + e) - f0) / e + 0.35f * (zy - z) / e;
     float tx, ty, crack;
     facet(x, y, tx, ty, crack);
     float smooth_inv = 1.0f / psqrt(gx * gx + gy * gy + 1.0f);
@@ -151,7 +164,7 @@ static Rgb stone_colour(const Canvas& C, const float* b, int col, int row, float
 
     float n1 = fbm(x * 5.0f, y * 5.0f, 83u, 4);
     // snow rests where the surface faces up
-    float snow = smooth(0.6f, 0.7f, up + 0.3f * n1 + 0.12f * fbm(x * 14.0f, y * 14.0f, 85u, 2) + 0.2f * (y - 0.5f));
+    float snow = smooth(0.72f, 0.82f, up + 0.3f * n1 + 0.12f * fbm(x * 14.0f, y * 14.0f, 85u, 2) + 0.2f * (y - 0.5f));
 
     // granite: grey and warm grey, fine speckle, strata, dull green lichen on the shaded side
     float strata = 0.88f + 0.12f * gnoise(x * 3.0f, y * 26.0f, 89u);
@@ -159,12 +172,13 @@ static Rgb stone_colour(const Canvas& C, const float* b, int col, int row, float
     Rgb stone = mix(rgb(0.45f, 0.44f, 0.43f), rgb(0.54f, 0.49f, 0.42f), sat(0.5f + n1)) * (strata * speckle);
     float lichen = smooth(0.25f, 0.45f, fbm(x * 7.0f, y * 7.0f, 97u, 3) - 0.3f * side);
     stone = mix(stone, rgb(0.33f, 0.36f, 0.27f), 0.5f * lichen);
-    // cracks are dark grooves; the foot is in the drift's shade
-    float groove = 0.35f + 0.65f * smooth(0.0f, 0.04f, crack);
+    // cracks are narrow grooves with a lit lip on the sunward face; the foot is in the drift's shade
+    float groove = 0.5f + 0.5f * smooth(0.0f, 0.018f, crack);
+    float lip = smooth(0.018f, 0.03f, crack) * smooth(0.06f, 0.03f, crack) * sat(2.0f * tx + 0.5f);
     float foot = 0.55f + 0.45f * smooth(0.0f, 0.22f, y - drift);
-    Rgb light = rgb(1.3f, 1.24f, 1.12f) * (sun * groove) + rgb(0.62f, 0.68f, 0.80f) * ((0.6f + 0.4f * up) * groove * foot) +
+    Rgb light = rgb(1.3f, 1.24f, 1.12f) * (sun * groove) + rgb(0.80f, 0.86f, 0.98f) * ((0.6f + 0.4f * up) * groove * foot) +
                 rgb(0.2f, 0.22f, 0.26f) * (sat(0.2f - ny) * foot); // snow light bounced onto faces that look down
-    Rgb c = stone * light;
+    Rgb c = stone * light * (1.0f + 0.35f * lip * sun);
     // the cap is snow in the same light as the drift, with its shadow side cool
     float lit_snow = sat(0.2f + 0.9f * cap_sun + 0.1f * n1);
     Rgb cap = mix(terrain_snow(0.45f), terrain_snow(1.0f), lit_snow);
