@@ -202,32 +202,15 @@ struct Span {
     bool twice;           // each colour covers two rows
 };
 
-// Writes colour c and depth r to the n columns of the group in one row.
-static inline void put(uint32_t* fb, float* db, int n, uint32_t c, float r)
-{
-    fb[0] = c;
-    db[0] = r;
-    if (n > 1) {
-        fb[1] = c;
-        db[1] = r;
-    }
-    if (n > 2) {
-        fb[2] = c;
-        db[2] = r;
-    }
-}
-
-// Fills one span. FAR: every row lies beyond the texture range and the pair is unpainted,
-// so the colour is a single read of the fogged palette.
+// Fills one span into the group's scratch column. FAR: every row lies beyond the texture
+// range and the pair is unpainted, so the colour is a single read of the fogged palette.
 template <bool FAR>
-static void fill_span(const SpanShade& sh, const Span& sp, uint32_t* fb, float* db, int W, int n)
+static void fill_span(const SpanShade& sh, const Span& sp, uint32_t* col, float* dep)
 {
     const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B, P = sp.P;
     const float dD = sp.Dp - d, dB = sp.Bp - B, dP = sp.Pp - P;
     const uint32_t* fogged = fogged_palette + sh.fog * 256;
     const int top = sp.top;
-    fb += sp.bottom * W;
-    db += sp.bottom * W;
     for (int j = sp.bottom; j >= top;) {
         float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
         float r = d + dD * q;
@@ -237,17 +220,14 @@ static void fill_span(const SpanShade& sh, const Span& sp, uint32_t* fb, float* 
             c = fogged[s];
         else
             c = snow_colour(sh, r, s, P + dP * q);
-        put(fb, db, n, c, r);
+        col[j] = c;
+        dep[j] = r;
         if (sp.twice && j - 1 >= top) {
-            float ru = r + sh.step < d ? r + sh.step : d;
-            put(fb - W, db - W, n, c, ru);
+            col[j - 1] = c;
+            dep[j - 1] = r + sh.step < d ? r + sh.step : d;
             j -= 2;
-            fb -= 2 * W;
-            db -= 2 * W;
         } else {
             j -= 1;
-            fb -= W;
-            db -= W;
         }
     }
 }
@@ -283,12 +263,12 @@ static constexpr int NEAR_CAPACITY = MAX_RENDER_HEIGHT + 4;
 static struct NearRows {
     int count;
     alignas(16) float depth[NEAR_CAPACITY];
-    alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above
+    alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above, else the row's own
     alignas(16) int32_t brightness[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span
     alignas(16) int32_t row[NEAR_CAPACITY];
-    alignas(16) int32_t doubled[NEAR_CAPACITY]; // all bits set when the row above takes the colour too
+    alignas(16) int32_t upper_row[NEAR_CAPACITY]; // the row above when doubling, else the row itself
 } near_rows;
 
 // Queues one span's rows four at a time: depth and brightness as fill_span finds them. The
@@ -315,9 +295,13 @@ static void queue_near(const SpanShade& sh, const Span& sp)
         _mm_storeu_si128((__m128i*)(nr.fog + i), fog);
         _mm_storeu_ps(nr.step + i, step);
         _mm_storeu_si128((__m128i*)(nr.row + i), j);
-        // a second row when doubling and the row above still belongs to the span
-        _mm_storeu_si128((__m128i*)(nr.doubled + i), _mm_and_si128(twice, _mm_cmpgt_epi32(j, top)));
-        _mm_storeu_ps(nr.upper_depth + i, _mm_min_ps(_mm_add_ps(r, step), d));
+        // a second row when doubling and the row above still belongs to the span; a row that
+        // is not doubled writes itself twice
+        __m128i doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, top));
+        _mm_storeu_si128((__m128i*)(nr.upper_row + i), _mm_add_epi32(j, doubled));
+        __m128 upper = _mm_min_ps(_mm_add_ps(r, step), d);
+        __m128 dm = _mm_castsi128_ps(doubled);
+        _mm_storeu_ps(nr.upper_depth + i, _mm_or_ps(_mm_and_ps(dm, upper), _mm_andnot_ps(dm, r)));
     }
     nr.count += evaluations;
 }
@@ -354,31 +338,23 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
     return _mm_or_ps(_mm_and_ps(fine, t0), _mm_andnot_ps(fine, t));
 }
 
-// Writes the shaded lanes from i0 on to their rows, N columns wide.
-template <int N>
-static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs, uint32_t* fb, float* db, int W)
+// Writes the shaded lanes from i0 on to their rows of the group's scratch column.
+static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs, uint32_t* col, float* dep)
 {
 #pragma GCC unroll 4
     for (int i = 0; i < lanes; i++) {
         const int e = i0 + i;
-        uint32_t* fp = fb + nr.row[e] * W;
-        float* dp = db + nr.row[e] * W;
-        for (int c = 0; c < N; c++) {
-            fp[c] = cs[i];
-            dp[c] = nr.depth[e];
-        }
-        if (nr.doubled[e])
-            for (int c = 0; c < N; c++) {
-                fp[c - W] = cs[i];
-                dp[c - W] = nr.upper_depth[e];
-            }
+        col[nr.row[e]] = cs[i];
+        dep[nr.row[e]] = nr.depth[e];
+        col[nr.upper_row[e]] = cs[i];
+        dep[nr.upper_row[e]] = nr.upper_depth[e];
     }
 }
 
 // The colour rule for the queued rows, four lanes at a time, each lane repeating the scalar
 // arithmetic operation for operation.
-template <bool PARK, int N>
-static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W)
+template <bool PARK>
+static void shade_near(const SpanShade& sh, uint32_t* col, float* dep)
 {
     NearRows& nr = near_rows;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
@@ -441,11 +417,104 @@ static void shade_near(const SpanShade& sh, uint32_t* fb, float* db, int W)
         _mm_store_si128((__m128i*)cs, c);
         // a constant count lets the full groups store without a loop
         if (nr.count - i0 >= 4)
-            store_lanes<N>(nr, i0, 4, cs, fb, db, W);
+            store_lanes(nr, i0, 4, cs, col, dep);
         else
-            store_lanes<N>(nr, i0, nr.count - i0, cs, fb, db, W);
+            store_lanes(nr, i0, nr.count - i0, cs, col, dep);
     }
     nr.count = 0;
+}
+
+// A strip of column groups is shaded into column-major scratch and then copied to the frame
+// row by row: the frame's row pitch (5,120 bytes at 1280) is a multiple of 1,024, so the rows of
+// one column share a few cache sets and writing straight down a column misses on nearly every
+// row. 16 groups make whole cache lines of the frame for pairs and for triples.
+static constexpr int STRIP_GROUPS = 16;
+static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // a multiple of 4 for the aligned loads
+static struct Strip {
+    alignas(16) uint32_t colour[STRIP_GROUPS][STRIP_ROWS]; // [group][screen row]
+    alignas(16) float depth[STRIP_GROUPS][STRIP_ROWS];
+    int32_t top[STRIP_GROUPS]; // first row the group covers
+} strip;
+
+// Rows j0..j0+3 of four scratch columns, one vector per row.
+static inline void transpose4(const uint32_t* c0, const uint32_t* c1, const uint32_t* c2, const uint32_t* c3, int j0, __m128i (&r)[4])
+{
+    __m128i a = _mm_load_si128((const __m128i*)(c0 + j0)), b = _mm_load_si128((const __m128i*)(c1 + j0));
+    __m128i c = _mm_load_si128((const __m128i*)(c2 + j0)), d = _mm_load_si128((const __m128i*)(c3 + j0));
+    __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+    __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+    r[0] = _mm_unpacklo_epi64(t0, t1);
+    r[1] = _mm_unpackhi_epi64(t0, t1);
+    r[2] = _mm_unpacklo_epi64(t2, t3);
+    r[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+// Four groups' values of one row, each repeated over its GROUP columns.
+template <int GROUP> static inline void store_groups(uint32_t* p, __m128i v)
+{
+    if constexpr (GROUP == 2) {
+        _mm_storeu_si128((__m128i*)p, _mm_unpacklo_epi32(v, v));
+        _mm_storeu_si128((__m128i*)(p + 4), _mm_unpackhi_epi32(v, v));
+    } else {
+        _mm_storeu_si128((__m128i*)p, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0)));
+        _mm_storeu_si128((__m128i*)(p + 4), _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1)));
+        _mm_storeu_si128((__m128i*)(p + 8), _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2)));
+    }
+}
+
+// Rows [j0, j1) of one scratch buffer into a full strip of the frame, four rows at a time.
+template <int GROUP> static void copy_full_rows(const uint32_t (*cols)[STRIP_ROWS], uint32_t* out, int W, int j0, int j1)
+{
+    for (int j = j0; j < j1; j += 4)
+        for (int g = 0; g < STRIP_GROUPS; g += 4) {
+            __m128i r[4];
+            transpose4(cols[g], cols[g + 1], cols[g + 2], cols[g + 3], j, r);
+            for (int k = 0; k < 4; k++)
+                store_groups<GROUP>(out + (j + k) * W + g * GROUP, r[k]);
+        }
+}
+
+// Copies the strip's groups (the first at column X0) to the frame: the rows that every group
+// covers four at a time, the ragged rows under the horizon and a narrow last strip one by one.
+static void write_strip(int X0, int groups, int group, int W, int H)
+{
+    int top_min = H, top_max = 0;
+    for (int g = 0; g < groups; g++) {
+        top_min = strip.top[g] < top_min ? strip.top[g] : top_min;
+        top_max = strip.top[g] > top_max ? strip.top[g] : top_max;
+    }
+    int lo = H, hi = H; // rows [lo, hi) go four at a time
+    if (groups == STRIP_GROUPS && X0 + STRIP_GROUPS * group <= W) {
+        lo = (top_max + 3) & ~3;
+        hi = H & ~3;
+        if (lo >= hi)
+            lo = hi = H;
+        uint32_t* fb = frame_buffer + X0;
+        uint32_t* db = (uint32_t*)depth_buffer + X0; // depths are copied as bits
+        const uint32_t (*depth_cols)[STRIP_ROWS] = (const uint32_t (*)[STRIP_ROWS])strip.depth;
+        if (group == 2) {
+            copy_full_rows<2>(strip.colour, fb, W, lo, hi);
+            copy_full_rows<2>(depth_cols, db, W, lo, hi);
+        } else {
+            copy_full_rows<3>(strip.colour, fb, W, lo, hi);
+            copy_full_rows<3>(depth_cols, db, W, lo, hi);
+        }
+    }
+    for (int j = top_min; j < H; j++) {
+        if (j == lo)
+            j = hi;
+        if (j >= H)
+            break;
+        for (int g = 0; g < groups; g++) {
+            if (j < strip.top[g])
+                continue;
+            const int X = X0 + g * group, n = W - X < group ? W - X : group;
+            for (int c = 0; c < n; c++) {
+                frame_buffer[j * W + X + c] = strip.colour[g][j];
+                depth_buffer[j * W + X + c] = strip.depth[g][j];
+            }
+        }
+    }
 }
 
 void render_terrain()
@@ -477,78 +546,83 @@ void render_terrain()
     const float grid_x = 2.0f * camera.cam_x, cam_y = camera.cam_y, centre_y = camera.centre_y;
     const float centre_x = camera.centre_x;
 
-    for (int X = 0; X < W; X += group) {
-        const int n = W - X < group ? W - X : group;
-        const float a = (float)X + offset - centre_x;
-        sh.a = a;
-        int e = H;
-        float Dp = 1.0f, Yp = (float)H, Bp = 200.0f, Pp = 0.0f;
-        bool prev_hidden = false;
-        GroundCell prev_cell = {0, 0.0f, 0.0f};
-        for (int si = 0; si < count; si++) {
-            const DepthSlice& sl = depth_slices[si];
-            const float d = sl.depth;
-            float g = grid_x + a * sl.column_step;
-            if (g < -192.0f || g >= 192.0f)
-                break;
-            float gc = 192.0f + g;
-            int gi = (int)gc;
-            GroundCell cell = {sl.row_base + gi, gc - (float)gi, sl.row_fraction};
-            float h = bilinear(height_grid, cell);
-            float Y = (cam_y - h) * sl.scale + centre_y;
-            if ((float)e <= Y + 0.5f) {
-                if (si == count - 1)
+    for (int X0 = 0; X0 < W; X0 += STRIP_GROUPS * group) {
+        int groups = 0;
+        for (int X = X0; X < W && groups < STRIP_GROUPS; X += group, groups++) {
+            uint32_t* col = strip.colour[groups];
+            float* dep = strip.depth[groups];
+            const int n = W - X < group ? W - X : group;
+            const float a = (float)X + offset - centre_x;
+            sh.a = a;
+            int e = H;
+            float Dp = 1.0f, Yp = (float)H, Bp = 200.0f, Pp = 0.0f;
+            bool prev_hidden = false;
+            GroundCell prev_cell = {0, 0.0f, 0.0f};
+            for (int si = 0; si < count; si++) {
+                const DepthSlice& sl = depth_slices[si];
+                const float d = sl.depth;
+                float g = grid_x + a * sl.column_step;
+                if (g < -192.0f || g >= 192.0f)
                     break;
+                float gc = 192.0f + g;
+                int gi = (int)gc;
+                GroundCell cell = {sl.row_base + gi, gc - (float)gi, sl.row_fraction};
+                float h = bilinear(height_grid, cell);
+                float Y = (cam_y - h) * sl.scale + centre_y;
+                if ((float)e <= Y + 0.5f) {
+                    if (si == count - 1)
+                        break;
+                    Dp = d;
+                    Yp = Y;
+                    prev_cell = cell;
+                    prev_hidden = true;
+                    continue;
+                }
+                if (prev_hidden) {
+                    slice_light(sh, prev_cell, Dp, Bp, Pp);
+                    prev_hidden = false;
+                }
+                float B, P;
+                slice_light(sh, cell, d, B, P);
+
+                const int e2 = (int)(Y + 0.5f > 0.0f ? Y + 0.5f : 0.0f);
+                const float span = Yp - Y > 0.001f ? Yp - Y : 0.001f;
+                sh.step = (d - Dp) / (Yp - Y);
+                sh.fog = (uint32_t)sl.fog;
+                sh.painted = P + Pp > 0.0f;
+                const bool twice = doubling && sh.step < 0.042f && P == 0.0f && Pp == 0.0f;
+                if (e2 <= e - 1) {
+                    const Span sp = {d, Dp, Y, span, B, Bp, P, Pp, e - 1, e2, twice};
+                    // depths run from Dp up to d along the span
+                    if (!sh.painted && Dp >= TEXTURE_RANGE)
+                        fill_span<true>(sh, sp, col, dep);
+                    else if (!sh.painted && d < TEXTURE_RANGE)
+                        queue_near(sh, sp);
+                    else
+                        fill_span<false>(sh, sp, col, dep);
+                }
+                e = e2;
                 Dp = d;
                 Yp = Y;
-                prev_cell = cell;
-                prev_hidden = true;
-                continue;
+                Bp = B;
+                Pp = P;
+                if (e == 0)
+                    break;
             }
-            if (prev_hidden) {
-                slice_light(sh, prev_cell, Dp, Bp, Pp);
-                prev_hidden = false;
-            }
-            float B, P;
-            slice_light(sh, cell, d, B, P);
-
-            const int e2 = (int)(Y + 0.5f > 0.0f ? Y + 0.5f : 0.0f);
-            const float span = Yp - Y > 0.001f ? Yp - Y : 0.001f;
-            sh.step = (d - Dp) / (Yp - Y);
-            sh.fog = (uint32_t)sl.fog;
-            sh.painted = P + Pp > 0.0f;
-            const bool twice = doubling && sh.step < 0.042f && P == 0.0f && Pp == 0.0f;
-            if (e2 <= e - 1) {
-                const Span sp = {d, Dp, Y, span, B, Bp, P, Pp, e - 1, e2, twice};
-                // depths run from Dp up to d along the span
-                if (!sh.painted && Dp >= TEXTURE_RANGE)
-                    fill_span<true>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
-                else if (!sh.painted && d < TEXTURE_RANGE)
-                    queue_near(sh, sp);
+            if (near_rows.count > 0) {
+                if (park)
+                    shade_near<true>(sh, col, dep);
                 else
-                    fill_span<false>(sh, sp, frame_buffer + X, depth_buffer + X, W, n);
+                    shade_near<false>(sh, col, dep);
             }
-            e = e2;
-            Dp = d;
-            Yp = Y;
-            Bp = B;
-            Pp = P;
-            if (e == 0)
-                break;
+            strip.top[groups] = e;
+            for (int i = 0; i < n; i++)
+                column_top[X + i] = e;
+            if (e < terrain_top_min)
+                terrain_top_min = e;
+            if (e > terrain_top_max)
+                terrain_top_max = e;
         }
-        if (near_rows.count > 0) {
-            uint32_t* fb = frame_buffer + X;
-            float* db = depth_buffer + X;
-            if (park)
-                n == 3 ? shade_near<true, 3>(sh, fb, db, W) : n == 2 ? shade_near<true, 2>(sh, fb, db, W) : shade_near<true, 1>(sh, fb, db, W);
-            else
-                n == 3 ? shade_near<false, 3>(sh, fb, db, W) : n == 2 ? shade_near<false, 2>(sh, fb, db, W) : shade_near<false, 1>(sh, fb, db, W);
-        }
-        for (int i = 0; i < n; i++)
-            column_top[X + i] = e;
-        if (e < terrain_top_min)
-            terrain_top_min = e;
-        if (e > terrain_top_max)
-            terrain_top_max = e;
+        write_strip(X0, groups, group, W, H);
     }
 }
