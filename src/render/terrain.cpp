@@ -119,25 +119,6 @@ static float tree_shadow_at(float x, float z)
     return a + (b - a) * fg;
 }
 
-// The park's groomed snow, read from the level whose texels match the pixel's footprint.
-static float groomed_texel(float x, float z, float depth, float step, float focal)
-{
-    int ui = (int)(16.0f * z + 1024.0f), vi = (int)(64.0f * x + 8192.0f);
-    float fp = 64.0f * depth / focal;
-    if (16.0f * step > fp)
-        fp = 16.0f * step;
-    float t0 = (float)groomed_texture[(ui & 1023) * 2048 + (vi & 2047)];
-    if (fp < 0.68f)
-        return t0;
-    float m1 = (float)groomed_mip1[((ui >> 1) & 511) * 512 + ((vi >> 2) & 511)];
-    if (fp < 2.1f)
-        return t0 + (m1 - t0) * ((fp - 0.68f) / 1.42f);
-    float m2 = (float)groomed_mip2[((ui >> 3) & 127) * 256 + ((vi >> 3) & 255)];
-    if (fp < 5.4f)
-        return m1 + (m2 - m1) * ((fp - 2.1f) / 3.3f);
-    return m2;
-}
-
 // What the colour rule needs of one column group and one slice pair.
 struct SpanShade {
     float cam_x, cam_z, focal; // copies: depth-buffer stores could otherwise alias the camera
@@ -156,44 +137,6 @@ static inline float clampf(float v, float lo, float hi)
     return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_set_ss(lo)), _mm_set_ss(hi)));
 }
 
-// Colour of one terrain pixel at depth r with brightness s and paint p.
-static inline uint32_t snow_colour(const SpanShade& sh, float r, int s, float p)
-{
-    if (r >= TEXTURE_RANGE && !sh.painted)
-        return fogged_palette[sh.fog * 256 + (uint32_t)s];
-    float m = 0.0f;
-    int k = PALETTE_NEUTRAL;
-    if (r < TEXTURE_RANGE) {
-        float x = sh.cam_x + sh.a * r / sh.focal, z = sh.cam_z + r;
-        float g = 0.0f;
-        if (r < 13.0f)
-            g = (float)snow_grain[((int)(111.0f * z) & 1023) * 1024 + ((int)(111.0f * x) & 1023)] *
-                clampf(1.18f - 0.091f * r, 0.0f, 1.0f);
-        float t;
-        if (sh.park)
-            t = groomed_texel(x, z, r, sh.step, sh.focal);
-        else
-            t = (float)snow_texture[((int)(20.0f * z - 9.0f * x) & 1023) * 1024 + ((int)(9.0f * z + 21.0f * x) & 1023)];
-        m = (t + g) * clampf(1.1f - 0.025f * r, 0.0f, 1.0f);
-        if (r < 7.0f && s >= 189) {
-            // a few bright crystals in the sunlit snow close to the eye
-            uint32_t n = (uint32_t)(int32_t)(270.0f * z) * 668265263u + (uint32_t)(int32_t)(270.0f * x) * 374761393u;
-            if (((n ^ (n >> 13)) & 511) <= 2)
-                m += 32.0f * clampf(1.0f - 0.09f * r, 0.0f, 1.0f);
-        }
-        k = (int)clampf(88.0f + m, 0.0f, 159.0f);
-    }
-    uint32_t c = terrain_palette[s * PALETTE_DETAIL + k];
-    if (sh.painted) {
-        float u = sh.park ? clampf((p - 23.0f) * 1.48f, 0.0f, 242.0f) : p;
-        uint32_t w = (uint32_t)(clampf(0.014f * m + 0.88f, 0.0f, 1.0f) * 0.95f * u);
-        c = blend_rgb(c, PAINT_BLUE, w);
-    }
-    if (sh.fog > 0)
-        c = blend_rgb(c, sh.fog_colour, sh.fog);
-    return c;
-}
-
 // One slice pair's run of rows, bottom row first, as the march hands it over.
 struct Span {
     float d, Dp, Y, span; // this slice's depth and row, the previous one's depth, the row spread
@@ -202,24 +145,18 @@ struct Span {
     bool twice;           // each colour covers two rows
 };
 
-// Fills one span into the group's scratch column. FAR: every row lies beyond the texture
-// range and the pair is unpainted, so the colour is a single read of the fogged palette.
-template <bool FAR>
-static void fill_span(const SpanShade& sh, const Span& sp, uint32_t* col, float* dep)
+// Fills a span that lies wholly beyond the texture range and carries no paint: every colour is
+// a single read of the fogged palette.
+static void fill_far_span(const SpanShade& sh, const Span& sp, uint32_t* col, float* dep)
 {
-    const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B, P = sp.P;
-    const float dD = sp.Dp - d, dB = sp.Bp - B, dP = sp.Pp - P;
+    const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B;
+    const float dD = sp.Dp - d, dB = sp.Bp - B;
     const uint32_t* fogged = fogged_palette + sh.fog * 256;
     const int top = sp.top;
     for (int j = sp.bottom; j >= top;) {
         float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
         float r = d + dD * q;
-        int s = (int)clampf(B + dB * q, 0.0f, 255.0f);
-        uint32_t c;
-        if constexpr (FAR)
-            c = fogged[s];
-        else
-            c = snow_colour(sh, r, s, P + dP * q);
+        uint32_t c = fogged[(int)clampf(B + dB * q, 0.0f, 255.0f)];
         col[j] = c;
         dep[j] = r;
         if (sp.twice && j - 1 >= top) {
@@ -256,8 +193,8 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 
 static inline __m128 clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
 
-// The unpainted rows within the texture range, gathered over one column group
-// and shaded four at a time once its march is done. Rows of different spans never overlap,
+// The rows that need the whole colour rule (all but far unpainted ones), gathered over one
+// column group and shaded four at a time once its march is done. Rows of different spans never overlap,
 // so the later writes change nothing else.
 static constexpr int NEAR_CAPACITY = MAX_RENDER_HEIGHT + 4;
 static struct NearRows {
@@ -265,13 +202,14 @@ static struct NearRows {
     alignas(16) float depth[NEAR_CAPACITY];
     alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above, else the row's own
     alignas(16) int32_t brightness[NEAR_CAPACITY];
+    alignas(16) float paint[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span
     alignas(16) int32_t row[NEAR_CAPACITY];
     alignas(16) int32_t upper_row[NEAR_CAPACITY]; // the row above when doubling, else the row itself
 } near_rows;
 
-// Queues one span's rows four at a time: depth and brightness as fill_span finds them. The
+// Queues one span's rows four at a time: depth, brightness and paint interpolated per row. The
 // last group may run past the span; the shading stops at the count.
 static void queue_near(const SpanShade& sh, const Span& sp)
 {
@@ -280,6 +218,7 @@ static void queue_near(const SpanShade& sh, const Span& sp)
     const __m128 zero = _mm_setzero_ps();
     const __m128 Y = _mm_set1_ps(sp.Y), span = _mm_set1_ps(sp.span), d = _mm_set1_ps(sp.d);
     const __m128 dD = _mm_set1_ps(sp.Dp - sp.d), B = _mm_set1_ps(sp.B), dB = _mm_set1_ps(sp.Bp - sp.B);
+    const __m128 P = _mm_set1_ps(sp.P), dP = _mm_set1_ps(sp.Pp - sp.P);
     const __m128 step = _mm_set1_ps(sh.step);
     const __m128i fog = _mm_set1_epi32((int32_t)sh.fog), top = _mm_set1_epi32(sp.top);
     const __m128i twice = _mm_set1_epi32(sp.twice ? -1 : 0);
@@ -292,6 +231,7 @@ static void queue_near(const SpanShade& sh, const Span& sp)
         __m128 r = _mm_add_ps(d, _mm_mul_ps(dD, q));
         _mm_storeu_ps(nr.depth + i, r);
         _mm_storeu_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(B, _mm_mul_ps(dB, q)), zero, _mm_set1_ps(255.0f))));
+        _mm_storeu_ps(nr.paint + i, _mm_add_ps(P, _mm_mul_ps(dP, q)));
         _mm_storeu_si128((__m128i*)(nr.fog + i), fog);
         _mm_storeu_ps(nr.step + i, step);
         _mm_storeu_si128((__m128i*)(nr.row + i), j);
@@ -314,7 +254,28 @@ static inline __m128i mul32(__m128i a, __m128i b)
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
 }
 
-// groomed_texel of four lanes: every level is read, then each lane keeps its own blend.
+// blend_rgb of four pixels towards one colour (its channels as 16-bit words, twice) by
+// per-lane weights 0..256: every channel's sum stays within 16 bits.
+static inline __m128i blend4(__m128i c, __m128i colour, __m128i w)
+{
+    const __m128i zi = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
+    w = _mm_packs_epi32(w, w);
+    w = _mm_unpacklo_epi16(w, w);
+    __m128i w_lo = _mm_unpacklo_epi32(w, w), w_hi = _mm_unpackhi_epi32(w, w);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zi), _mm_sub_epi16(c256, w_lo)), _mm_mullo_epi16(colour, w_lo));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zi), _mm_sub_epi16(c256, w_hi)), _mm_mullo_epi16(colour, w_hi));
+    return _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
+}
+
+// A pixel value's channels as 16-bit words, twice over, for blend4.
+static inline __m128i colour_words(uint32_t c)
+{
+    return _mm_setr_epi16((short)(c & 255), (short)(c >> 8 & 255), (short)(c >> 16 & 255), 255, (short)(c & 255),
+                          (short)(c >> 8 & 255), (short)(c >> 16 & 255), 255);
+}
+
+// The park's groomed snow of four lanes, read from the level whose texels match each pixel's
+// footprint: every level is read, then each lane keeps its own blend.
 static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 focal)
 {
     __m128i ui = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(16.0f), z), _mm_set1_ps(1024.0f)));
@@ -361,10 +322,8 @@ static void shade_near(const SpanShade& sh, uint32_t* col, float* dep)
     const __m128 a = _mm_set1_ps(sh.a), focal = _mm_set1_ps(sh.focal);
     const __m128 cam_x = _mm_set1_ps(sh.cam_x), cam_z = _mm_set1_ps(sh.cam_z);
     const __m128i m1023 = _mm_set1_epi32(1023);
-    const uint32_t fc = sh.fog_colour;
-    const __m128i fog_colour = _mm_setr_epi16((short)(fc & 255), (short)(fc >> 8 & 255), (short)(fc >> 16 & 255), 255,
-                                              (short)(fc & 255), (short)(fc >> 8 & 255), (short)(fc >> 16 & 255), 255);
-    const __m128i c256 = _mm_set1_epi16(256), zi = _mm_setzero_si128();
+    const __m128i fog_colour = colour_words(sh.fog_colour), paint_blue = colour_words(PAINT_BLUE);
+    const __m128i zi = _mm_setzero_si128();
     for (int i0 = 0; i0 < nr.count; i0 += 4) {
         __m128 r = _mm_load_ps(nr.depth + i0);
         __m128i s = _mm_load_si128((const __m128i*)(nr.brightness + i0));
@@ -397,22 +356,27 @@ static void shade_near(const SpanShade& sh, uint32_t* col, float* dep)
             __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.09f), r)), zero, one);
             m = _mm_add_ps(m, _mm_and_ps(hit, _mm_mul_ps(_mm_set1_ps(32.0f), w)));
         }
+        // no detail beyond the texture range
+        m = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(TEXTURE_RANGE)), m);
         __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
         __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
         alignas(16) int32_t ps[4];
         _mm_store_si128((__m128i*)ps, pi);
         __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
                                    (int)terrain_palette[ps[3]]);
-        // fog: blend_rgb per lane; a weight of 0 leaves the colour as it is
-        __m128i f = _mm_load_si128((const __m128i*)(nr.fog + i0));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(f, zi)) != 0xFFFF) { // the nearest rows have no fog
-            f = _mm_packs_epi32(f, f);
-            f = _mm_unpacklo_epi16(f, f);
-            __m128i f_lo = _mm_unpacklo_epi32(f, f), f_hi = _mm_unpackhi_epi32(f, f);
-            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zi), _mm_sub_epi16(c256, f_lo)), _mm_mullo_epi16(fog_colour, f_lo));
-            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zi), _mm_sub_epi16(c256, f_hi)), _mm_mullo_epi16(fog_colour, f_hi));
-            c = _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
+        // paint: unmarked rows carry p = 0, whose weight 0 leaves the colour as it is
+        __m128 p = _mm_load_ps(nr.paint + i0);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
+            __m128 u = p;
+            if constexpr (PARK)
+                u = clamp4(_mm_mul_ps(_mm_sub_ps(p, _mm_set1_ps(23.0f)), _mm_set1_ps(1.48f)), zero, _mm_set1_ps(242.0f));
+            __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.014f), m), _mm_set1_ps(0.88f)), zero, one), _mm_set1_ps(0.95f));
+            c = blend4(c, paint_blue, _mm_cvttps_epi32(_mm_mul_ps(strength, u)));
         }
+        // fog, likewise
+        __m128i f = _mm_load_si128((const __m128i*)(nr.fog + i0));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(f, zi)) != 0xFFFF) // the nearest rows have no fog
+            c = blend4(c, fog_colour, f);
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
         // a constant count lets the full groups store without a loop
@@ -595,11 +559,9 @@ void render_terrain()
                     const Span sp = {d, Dp, Y, span, B, Bp, P, Pp, e - 1, e2, twice};
                     // depths run from Dp up to d along the span
                     if (!sh.painted && Dp >= TEXTURE_RANGE)
-                        fill_span<true>(sh, sp, col, dep);
-                    else if (!sh.painted && d < TEXTURE_RANGE)
-                        queue_near(sh, sp);
+                        fill_far_span(sh, sp, col, dep);
                     else
-                        fill_span<false>(sh, sp, col, dep);
+                        queue_near(sh, sp);
                 }
                 e = e2;
                 Dp = d;
