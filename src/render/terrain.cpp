@@ -89,46 +89,11 @@ static void build_depth_slices()
     }
 }
 
-// A grid cell and its bilinear weights.
-struct GroundCell {
-    int32_t cell;
-    float fx, fz;
-};
+static inline __m128 clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
 
-template <typename T> static inline float bilinear(const T* grid, const GroundCell& g)
-{
-    const T* p = grid + g.cell;
-    float a = (float)p[0] + ((float)p[1] - (float)p[0]) * g.fx;
-    float b = (float)p[GRID_COLUMNS] + ((float)p[GRID_COLUMNS + 1] - (float)p[GRID_COLUMNS]) * g.fx;
-    return a + (b - a) * g.fz;
-}
-
-// The park's tree shadow under (x, z), 0 outside the map and in empty tiles.
-static float tree_shadow_at(float x, float z)
-{
-    if (!(x >= -32.0f && x < 31.75f && z >= -32.0f && z < 1407.875f))
-        return 0.0f;
-    float gr = 8.0f * z + 256.0f, hc = 4.0f * x + 128.0f;
-    int g = (int)gr, h = (int)hc;
-    if (!tree_shadow_tiles[(g >> 4) * TREE_SHADOW_TILE_COLUMNS + (h >> 4)])
-        return 0.0f;
-    float fg = gr - (float)g, fh = hc - (float)h;
-    const uint8_t* m = tree_shadow_map + g * TREE_SHADOW_COLUMNS + h;
-    float a = (float)m[0] + ((float)m[1] - (float)m[0]) * fh;
-    float b = (float)m[TREE_SHADOW_COLUMNS] + ((float)m[TREE_SHADOW_COLUMNS + 1] - (float)m[TREE_SHADOW_COLUMNS]) * fh;
-    return a + (b - a) * fg;
-}
-
-// What the colour rule needs of one column group and one slice pair.
-struct SpanShade {
-    float cam_x, cam_z, focal; // copies: depth-buffer stores could otherwise alias the camera
-    float a;           // the group's ray offset in pixels from the projection centre
-    float step;        // depth per row between the two slices
-    uint32_t fog;      // fog weight of the nearer slice
-    bool painted;      // either slice carries paint
-    bool park;
-    uint32_t fog_colour;
-};
+// Lanes of b where mask is set, of a elsewhere.
+static inline __m128 select4(__m128 mask, __m128 b, __m128 a) { return _mm_or_ps(_mm_and_ps(mask, b), _mm_andnot_ps(mask, a)); }
+static inline __m128i select4i(__m128i mask, __m128i b, __m128i a) { return _mm_or_si128(_mm_and_si128(mask, b), _mm_andnot_si128(mask, a)); }
 
 // limitf without branches: maxss and minss keep its order of operands, so NaN and signed
 // zeros come out as they would from the comparisons.
@@ -137,21 +102,134 @@ static inline float clampf(float v, float lo, float hi)
     return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(v), _mm_set_ss(lo)), _mm_set_ss(hi)));
 }
 
-// One slice pair's run of rows, bottom row first, as the march hands it over.
+// Four lanes' bilinear reads of a grid at cells c with weights fx (across) and fz (along):
+// the same operations as terrain_height, one lane per cell.
+static inline __m128 bilinear4(__m128 p0, __m128 p1, __m128 p2, __m128 p3, __m128 fx, __m128 fz)
+{
+    __m128 a = _mm_add_ps(p0, _mm_mul_ps(_mm_sub_ps(p1, p0), fx));
+    __m128 b = _mm_add_ps(p2, _mm_mul_ps(_mm_sub_ps(p3, p2), fx));
+    return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fz));
+}
+
+static inline __m128 heights4(const int32_t (&c)[4], __m128 fx, __m128 fz)
+{
+    // each cell's pair across, then the pair one grid row further
+    __m128 t0 = _mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(height_grid + c[0]));
+    __m128 t1 = _mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(height_grid + c[2]));
+    t0 = _mm_loadh_pi(t0, (const __m64*)(height_grid + c[1]));
+    t1 = _mm_loadh_pi(t1, (const __m64*)(height_grid + c[3]));
+    __m128 u0 = _mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(height_grid + c[0] + GRID_COLUMNS));
+    __m128 u1 = _mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(height_grid + c[2] + GRID_COLUMNS));
+    u0 = _mm_loadh_pi(u0, (const __m64*)(height_grid + c[1] + GRID_COLUMNS));
+    u1 = _mm_loadh_pi(u1, (const __m64*)(height_grid + c[3] + GRID_COLUMNS));
+    return bilinear4(_mm_shuffle_ps(t0, t1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 1, 3, 1)),
+                     _mm_shuffle_ps(u0, u1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(u0, u1, _MM_SHUFFLE(3, 1, 3, 1)), fx, fz);
+}
+
+// The four corners of byte cells at c (offsets 0, 1, w, w + 1), each as four int lanes.
+static inline void corners4(const uint8_t* grid, const int32_t (&c)[4], int w, __m128i (&k)[4])
+{
+    k[0] = _mm_setr_epi32(grid[c[0]], grid[c[1]], grid[c[2]], grid[c[3]]);
+    k[1] = _mm_setr_epi32(grid[c[0] + 1], grid[c[1] + 1], grid[c[2] + 1], grid[c[3] + 1]);
+    k[2] = _mm_setr_epi32(grid[c[0] + w], grid[c[1] + w], grid[c[2] + w], grid[c[3] + w]);
+    k[3] = _mm_setr_epi32(grid[c[0] + w + 1], grid[c[1] + w + 1], grid[c[2] + w + 1], grid[c[3] + w + 1]);
+}
+
+static inline __m128 bilinear_corners(const __m128i (&k)[4], __m128 fx, __m128 fz)
+{
+    return bilinear4(_mm_cvtepi32_ps(k[0]), _mm_cvtepi32_ps(k[1]), _mm_cvtepi32_ps(k[2]), _mm_cvtepi32_ps(k[3]), fx, fz);
+}
+
+// What the march of one frame reads besides the slice table.
+struct MarchFrame {
+    float grid_x, cam_y, centre_y; // locals: scratch stores could otherwise alias the camera
+    float cam_x, cam_z, focal;
+    int32_t height;
+    int32_t slices;
+    bool doubling; // rows may be doubled at this height
+    bool park;
+};
+
+// The park's tree shadows under four lanes' ground points (x, z); 0 outside the map and in
+// empty tiles.
+static inline __m128 tree_shadow4(__m128 x, __m128 z)
+{
+    __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(-32.0f)), _mm_cmplt_ps(x, _mm_set1_ps(31.75f))),
+                               _mm_and_ps(_mm_cmpge_ps(z, _mm_set1_ps(-32.0f)), _mm_cmplt_ps(z, _mm_set1_ps(1407.875f))));
+    if (!_mm_movemask_ps(inside))
+        return _mm_setzero_ps();
+    __m128 gr = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(8.0f), z), _mm_set1_ps(256.0f));
+    __m128 hc = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), _mm_set1_ps(128.0f));
+    // lanes outside the map read cell 0 and are dropped below
+    __m128i g = _mm_and_si128(_mm_cvttps_epi32(gr), _mm_castps_si128(inside));
+    __m128i h = _mm_and_si128(_mm_cvttps_epi32(hc), _mm_castps_si128(inside));
+    alignas(16) int32_t t[4], c[4];
+    _mm_store_si128((__m128i*)t, _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(g, 4), 4), _mm_srli_epi32(h, 4)));
+    static_assert(TREE_SHADOW_TILE_COLUMNS == 16 && TREE_SHADOW_COLUMNS == 256);
+    __m128i tiles = _mm_setr_epi32(tree_shadow_tiles[t[0]], tree_shadow_tiles[t[1]], tree_shadow_tiles[t[2]], tree_shadow_tiles[t[3]]);
+    __m128 shaded = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(tiles, _mm_setzero_si128())), inside);
+    if (!_mm_movemask_ps(shaded))
+        return _mm_setzero_ps();
+    _mm_store_si128((__m128i*)c, _mm_add_epi32(_mm_slli_epi32(g, 8), h));
+    __m128i k[4];
+    corners4(tree_shadow_map, c, TREE_SHADOW_COLUMNS, k);
+    __m128 fg = _mm_sub_ps(gr, _mm_cvtepi32_ps(g)), fh = _mm_sub_ps(hc, _mm_cvtepi32_ps(h));
+    return _mm_and_ps(shaded, bilinear_corners(k, fh, fg));
+}
+
+// Brightness and paint of four lanes' ground cells, darkened in the park by the trees' shadows
+// at the lanes' ground points (ray offsets a, view depth).
+static inline void light4(const MarchFrame& mf, const int32_t (&c)[4], __m128 fx, __m128 fz, __m128 a, __m128 depth, __m128& b, __m128& p)
+{
+    __m128i k[4];
+    corners4(shade_grid, c, GRID_COLUMNS, k);
+    b = bilinear_corners(k, fx, fz);
+    // most snow is unmarked, and four zero codes blend to exactly +0
+    corners4(paint_grid, c, GRID_COLUMNS, k);
+    __m128i any = _mm_or_si128(_mm_or_si128(k[0], k[1]), _mm_or_si128(k[2], k[3]));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF)
+        p = _mm_setzero_ps();
+    else
+        p = bilinear_corners(k, fx, fz);
+    if (mf.park) {
+        __m128 x = _mm_add_ps(_mm_set1_ps(mf.cam_x), _mm_div_ps(_mm_mul_ps(a, depth), _mm_set1_ps(mf.focal)));
+        b = _mm_sub_ps(b, tree_shadow4(x, _mm_add_ps(_mm_set1_ps(mf.cam_z), depth)));
+    }
+}
+
+// One slice pair's run of rows in one column group, bottom row first, as the march hands it over.
 struct Span {
     float d, Dp, Y, span; // this slice's depth and row, the previous one's depth, the row spread
     float B, Bp, P, Pp;   // brightness and paint at both ends
+    float step;           // depth per row between the two slices
+    float a;              // the group's ray offset in pixels from the projection centre
+    uint32_t fog;         // fog weight of the slice being processed, the farther of the pair
     int bottom, top;      // rows bottom down to top, inclusive
+    int column;           // the group's scratch column
     bool twice;           // each colour covers two rows
 };
 
+// A strip of column groups is shaded into column-major scratch and then copied to the frame
+// row by row: the frame's row pitch (5,120 bytes at 1280) is a multiple of 1,024, so the rows of
+// one column share a few cache sets and writing straight down a column misses on nearly every
+// row. 16 groups make whole cache lines of the frame for pairs and for triples.
+static constexpr int STRIP_GROUPS = 16;
+static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // a multiple of 4 for the aligned loads
+static struct Strip {
+    alignas(16) uint32_t colour[STRIP_GROUPS][STRIP_ROWS]; // [group][screen row]
+    alignas(16) float depth[STRIP_GROUPS][STRIP_ROWS];
+    int32_t top[STRIP_GROUPS]; // first row the group covers
+} strip;
+
 // Fills a span that lies wholly beyond the texture range and carries no paint: every colour is
 // a single read of the fogged palette.
-static void fill_far_span(const SpanShade& sh, const Span& sp, uint32_t* col, float* dep)
+static void fill_far_span(const Span& sp)
 {
+    uint32_t* col = strip.colour[sp.column];
+    float* dep = strip.depth[sp.column];
     const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B;
     const float dD = sp.Dp - d, dB = sp.Bp - B;
-    const uint32_t* fogged = fogged_palette + sh.fog * 256;
+    const uint32_t* fogged = fogged_palette + sp.fog * 256;
     const int top = sp.top;
     for (int j = sp.bottom; j >= top;) {
         float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
@@ -161,26 +239,12 @@ static void fill_far_span(const SpanShade& sh, const Span& sp, uint32_t* col, fl
         dep[j] = r;
         if (sp.twice && j - 1 >= top) {
             col[j - 1] = c;
-            dep[j - 1] = r + sh.step < d ? r + sh.step : d;
+            dep[j - 1] = r + sp.step < d ? r + sp.step : d;
             j -= 2;
         } else {
             j -= 1;
         }
     }
-}
-
-// Brightness and paint of a slice's ground, darkened in the park by the trees' shadows.
-static inline void slice_light(const SpanShade& sh, const GroundCell& cell, float depth, float& b, float& p)
-{
-    b = bilinear(shade_grid, cell);
-    // most snow is unmarked, and four zero codes blend to exactly +0
-    const uint8_t* q = paint_grid + cell.cell;
-    if ((q[0] | q[1] | q[GRID_COLUMNS] | q[GRID_COLUMNS + 1]) == 0)
-        p = 0.0f;
-    else
-        p = bilinear(paint_grid, cell);
-    if (sh.park)
-        b -= tree_shadow_at(sh.cam_x + sh.a * depth / sh.focal, sh.cam_z + depth);
 }
 
 // Gathers four texels of an 8-bit texture at the indices in idx, as floats.
@@ -191,12 +255,10 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
     return _mm_cvtepi32_ps(_mm_setr_epi32(tex[i[0]], tex[i[1]], tex[i[2]], tex[i[3]]));
 }
 
-static inline __m128 clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
-
-// The rows that need the whole colour rule (all but far unpainted ones), gathered over one
-// column group and shaded four at a time once its march is done. Rows of different spans never overlap,
-// so the later writes change nothing else.
-static constexpr int NEAR_CAPACITY = MAX_RENDER_HEIGHT + 4;
+// The rows that need the whole colour rule (all but far unpainted ones), gathered over four
+// column groups and shaded four at a time once their march is done. Rows of different spans
+// never overlap, so the later writes change nothing else.
+static constexpr int NEAR_CAPACITY = 4 * MAX_RENDER_HEIGHT + 4; // four groups of rows, a last part-filled lane group
 static struct NearRows {
     int count;
     alignas(16) float depth[NEAR_CAPACITY];
@@ -205,13 +267,14 @@ static struct NearRows {
     alignas(16) float paint[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span
-    alignas(16) int32_t row[NEAR_CAPACITY];
-    alignas(16) int32_t upper_row[NEAR_CAPACITY]; // the row above when doubling, else the row itself
+    alignas(16) float a[NEAR_CAPACITY];    // ray offset of the row's group
+    alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: column * STRIP_ROWS + row
+    alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
 
 // Queues one span's rows four at a time: depth, brightness and paint interpolated per row. The
 // last group may run past the span; the shading stops at the count.
-static void queue_near(const SpanShade& sh, const Span& sp)
+static void queue_near(const Span& sp)
 {
     const int stride = sp.twice ? 2 : 1;
     const int evaluations = ((sp.bottom - sp.top) >> (stride - 1)) + 1; // a shift: bottom >= top, no divide
@@ -219,9 +282,9 @@ static void queue_near(const SpanShade& sh, const Span& sp)
     const __m128 Y = _mm_set1_ps(sp.Y), span = _mm_set1_ps(sp.span), d = _mm_set1_ps(sp.d);
     const __m128 dD = _mm_set1_ps(sp.Dp - sp.d), B = _mm_set1_ps(sp.B), dB = _mm_set1_ps(sp.Bp - sp.B);
     const __m128 P = _mm_set1_ps(sp.P), dP = _mm_set1_ps(sp.Pp - sp.P);
-    const __m128 step = _mm_set1_ps(sh.step);
-    const __m128i fog = _mm_set1_epi32((int32_t)sh.fog), top = _mm_set1_epi32(sp.top);
-    const __m128i twice = _mm_set1_epi32(sp.twice ? -1 : 0);
+    const __m128 step = _mm_set1_ps(sp.step), a = _mm_set1_ps(sp.a);
+    const __m128i fog = _mm_set1_epi32((int32_t)sp.fog), top = _mm_set1_epi32(sp.top);
+    const __m128i twice = _mm_set1_epi32(sp.twice ? -1 : 0), column = _mm_set1_epi32(sp.column * STRIP_ROWS);
     const __m128i lane_rows = _mm_setr_epi32(0, stride, 2 * stride, 3 * stride);
     NearRows& nr = near_rows;
     for (int k = 0; k < evaluations; k += 4) {
@@ -234,14 +297,13 @@ static void queue_near(const SpanShade& sh, const Span& sp)
         _mm_storeu_ps(nr.paint + i, _mm_add_ps(P, _mm_mul_ps(dP, q)));
         _mm_storeu_si128((__m128i*)(nr.fog + i), fog);
         _mm_storeu_ps(nr.step + i, step);
-        _mm_storeu_si128((__m128i*)(nr.row + i), j);
+        _mm_storeu_ps(nr.a + i, a);
+        _mm_storeu_si128((__m128i*)(nr.cell + i), _mm_add_epi32(column, j));
         // a second row when doubling and the row above still belongs to the span; a row that
         // is not doubled writes itself twice
         __m128i doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, top));
-        _mm_storeu_si128((__m128i*)(nr.upper_row + i), _mm_add_epi32(j, doubled));
-        __m128 upper = _mm_min_ps(_mm_add_ps(r, step), d);
-        __m128 dm = _mm_castsi128_ps(doubled);
-        _mm_storeu_ps(nr.upper_depth + i, _mm_or_ps(_mm_and_ps(dm, upper), _mm_andnot_ps(dm, r)));
+        _mm_storeu_si128((__m128i*)(nr.upper_cell + i), _mm_add_epi32(_mm_add_epi32(column, j), doubled));
+        _mm_storeu_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, step), d), r));
     }
     nr.count += evaluations;
 }
@@ -294,40 +356,42 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
     __m128 b1 = _mm_add_ps(t0, _mm_mul_ps(_mm_sub_ps(m1, t0), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(0.68f)), _mm_set1_ps(1.42f))));
     __m128 b2 = _mm_add_ps(m1, _mm_mul_ps(_mm_sub_ps(m2, m1), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(2.1f)), _mm_set1_ps(3.3f))));
     __m128 below2 = _mm_cmplt_ps(fp, _mm_set1_ps(2.1f)), below5 = _mm_cmplt_ps(fp, _mm_set1_ps(5.4f));
-    __m128 t = _mm_or_ps(_mm_and_ps(below5, b2), _mm_andnot_ps(below5, m2));
-    t = _mm_or_ps(_mm_and_ps(below2, b1), _mm_andnot_ps(below2, t));
-    return _mm_or_ps(_mm_and_ps(fine, t0), _mm_andnot_ps(fine, t));
+    __m128 t = select4(below5, b2, m2);
+    t = select4(below2, b1, t);
+    return select4(fine, t0, t);
 }
 
-// Writes the shaded lanes from i0 on to their rows of the group's scratch column.
-static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs, uint32_t* col, float* dep)
+// Writes the shaded lanes from i0 on to their scratch entries.
+static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs)
 {
+    uint32_t* col = &strip.colour[0][0];
+    float* dep = &strip.depth[0][0];
 #pragma GCC unroll 4
     for (int i = 0; i < lanes; i++) {
         const int e = i0 + i;
-        col[nr.row[e]] = cs[i];
-        dep[nr.row[e]] = nr.depth[e];
-        col[nr.upper_row[e]] = cs[i];
-        dep[nr.upper_row[e]] = nr.upper_depth[e];
+        col[nr.cell[e]] = cs[i];
+        dep[nr.cell[e]] = nr.depth[e];
+        col[nr.upper_cell[e]] = cs[i];
+        dep[nr.upper_cell[e]] = nr.upper_depth[e];
     }
 }
 
-// The colour rule for the queued rows, four lanes at a time, each lane repeating the scalar
-// arithmetic operation for operation.
+// The colour rule for the queued rows, four lanes at a time, operation for operation as the
+// rule is written.
 template <bool PARK>
-static void shade_near(const SpanShade& sh, uint32_t* col, float* dep)
+static void shade_near(const MarchFrame& mf, uint32_t fog_colour_value)
 {
     NearRows& nr = near_rows;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 a = _mm_set1_ps(sh.a), focal = _mm_set1_ps(sh.focal);
-    const __m128 cam_x = _mm_set1_ps(sh.cam_x), cam_z = _mm_set1_ps(sh.cam_z);
+    const __m128 focal = _mm_set1_ps(mf.focal);
+    const __m128 cam_x = _mm_set1_ps(mf.cam_x), cam_z = _mm_set1_ps(mf.cam_z);
     const __m128i m1023 = _mm_set1_epi32(1023);
-    const __m128i fog_colour = colour_words(sh.fog_colour), paint_blue = colour_words(PAINT_BLUE);
+    const __m128i fog_colour = colour_words(fog_colour_value), paint_blue = colour_words(PAINT_BLUE);
     const __m128i zi = _mm_setzero_si128();
     for (int i0 = 0; i0 < nr.count; i0 += 4) {
         __m128 r = _mm_load_ps(nr.depth + i0);
         __m128i s = _mm_load_si128((const __m128i*)(nr.brightness + i0));
-        __m128 x = _mm_add_ps(cam_x, _mm_div_ps(_mm_mul_ps(a, r), focal)), z = _mm_add_ps(cam_z, r);
+        __m128 x = _mm_add_ps(cam_x, _mm_div_ps(_mm_mul_ps(_mm_load_ps(nr.a + i0), r), focal)), z = _mm_add_ps(cam_z, r);
         __m128 g = zero;
         __m128 grained = _mm_cmplt_ps(r, _mm_set1_ps(13.0f));
         if (_mm_movemask_ps(grained)) {
@@ -381,24 +445,105 @@ static void shade_near(const SpanShade& sh, uint32_t* col, float* dep)
         _mm_store_si128((__m128i*)cs, c);
         // a constant count lets the full groups store without a loop
         if (nr.count - i0 >= 4)
-            store_lanes(nr, i0, 4, cs, col, dep);
+            store_lanes(nr, i0, 4, cs);
         else
-            store_lanes(nr, i0, nr.count - i0, cs, col, dep);
+            store_lanes(nr, i0, nr.count - i0, cs);
     }
     nr.count = 0;
 }
 
-// A strip of column groups is shaded into column-major scratch and then copied to the frame
-// row by row: the frame's row pitch (5,120 bytes at 1280) is a multiple of 1,024, so the rows of
-// one column share a few cache sets and writing straight down a column misses on nearly every
-// row. 16 groups make whole cache lines of the frame for pairs and for triples.
-static constexpr int STRIP_GROUPS = 16;
-static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // a multiple of 4 for the aligned loads
-static struct Strip {
-    alignas(16) uint32_t colour[STRIP_GROUPS][STRIP_ROWS]; // [group][screen row]
-    alignas(16) float depth[STRIP_GROUPS][STRIP_ROWS];
-    int32_t top[STRIP_GROUPS]; // first row the group covers
-} strip;
+// Marches four column groups of the strip together, one per lane, from scratch column g0 on;
+// lanes at or past `lanes` stay idle. Spans go to the far fill or the queue lane by lane.
+// Returns each lane's covered top in tops.
+static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_t (&tops)[4])
+{
+    const __m128 zero = _mm_setzero_ps();
+    __m128i e = _mm_set1_epi32(mf.height);
+    __m128 Dp = _mm_set1_ps(1.0f), Yp = _mm_set1_ps((float)mf.height), Bp = _mm_set1_ps(200.0f), Pp = zero;
+    __m128 prev_hidden = zero, prev_fx = zero;
+    __m128i prev_cell = _mm_setzero_si128();
+    __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(lanes), _mm_setr_epi32(0, 1, 2, 3)));
+    const __m128 doubling = mf.doubling ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+    for (int si = 0; si < mf.slices && _mm_movemask_ps(active); si++) {
+        const DepthSlice& sl = depth_slices[si];
+        const __m128 d = _mm_set1_ps(sl.depth);
+        __m128 g = _mm_add_ps(_mm_set1_ps(mf.grid_x), _mm_mul_ps(a, _mm_set1_ps(sl.column_step)));
+        // a ray that leaves the field stops; so does one that is not a number
+        active = _mm_and_ps(active, _mm_and_ps(_mm_cmpge_ps(g, _mm_set1_ps(-192.0f)), _mm_cmplt_ps(g, _mm_set1_ps(192.0f))));
+        __m128 gc = _mm_add_ps(_mm_set1_ps(192.0f), g);
+        __m128i gi = _mm_cvttps_epi32(gc);
+        __m128 fx = _mm_sub_ps(gc, _mm_cvtepi32_ps(gi));
+        // idle lanes read cell 0
+        __m128i cell = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(sl.row_base), gi), _mm_castps_si128(active));
+        alignas(16) int32_t c[4];
+        _mm_store_si128((__m128i*)c, cell);
+        const __m128 fz = _mm_set1_ps(sl.row_fraction);
+        __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(mf.cam_y), heights4(c, fx, fz)), _mm_set1_ps(sl.scale)),
+                              _mm_set1_ps(mf.centre_y));
+        // a slice is hidden when its row lies at or below the covered bottom
+        __m128 hidden = _mm_cmple_ps(_mm_cvtepi32_ps(e), _mm_add_ps(Y, _mm_set1_ps(0.5f)));
+        __m128 visible = _mm_andnot_ps(hidden, active);
+        if (_mm_movemask_ps(visible)) {
+            // a hidden previous slice's light is found only now that a visible one needs it
+            __m128 relight = _mm_and_ps(visible, prev_hidden);
+            if (_mm_movemask_ps(relight)) {
+                alignas(16) int32_t pc[4];
+                _mm_store_si128((__m128i*)pc, prev_cell);
+                __m128 b, p;
+                light4(mf, pc, prev_fx, _mm_set1_ps(depth_slices[si - 1].row_fraction), a, Dp, b, p);
+                Bp = select4(relight, b, Bp);
+                Pp = select4(relight, p, Pp);
+            }
+            __m128 B, P;
+            light4(mf, c, fx, fz, a, d, B, P);
+            __m128 Y5 = _mm_add_ps(Y, _mm_set1_ps(0.5f));
+            __m128i e2 = _mm_cvttps_epi32(_mm_max_ps(Y5, zero));
+            __m128 span = _mm_max_ps(_mm_sub_ps(Yp, Y), _mm_set1_ps(0.001f));
+            __m128 step = _mm_div_ps(_mm_sub_ps(d, Dp), _mm_sub_ps(Yp, Y));
+            __m128 twice = _mm_and_ps(_mm_and_ps(doubling, _mm_cmplt_ps(step, _mm_set1_ps(0.042f))),
+                                      _mm_and_ps(_mm_cmpeq_ps(P, zero), _mm_cmpeq_ps(Pp, zero)));
+            __m128 emit = _mm_and_ps(visible, _mm_castsi128_ps(_mm_cmpgt_epi32(e, e2)));
+            if (int lanes_out = _mm_movemask_ps(emit)) {
+                alignas(16) float vY[4], vDp[4], vspan[4], vB[4], vBp[4], vP[4], vPp[4], vstep[4], va[4];
+                alignas(16) int32_t ve[4], ve2[4], vtwice[4];
+                _mm_store_ps(vY, Y);
+                _mm_store_ps(vDp, Dp);
+                _mm_store_ps(vspan, span);
+                _mm_store_ps(vB, B);
+                _mm_store_ps(vBp, Bp);
+                _mm_store_ps(vP, P);
+                _mm_store_ps(vPp, Pp);
+                _mm_store_ps(vstep, step);
+                _mm_store_ps(va, a);
+                _mm_store_si128((__m128i*)ve, e);
+                _mm_store_si128((__m128i*)ve2, e2);
+                _mm_store_si128((__m128i*)vtwice, _mm_castps_si128(twice));
+                for (int i = 0; i < 4; i++) {
+                    if (!(lanes_out >> i & 1))
+                        continue;
+                    const Span sp = {sl.depth, vDp[i], vY[i], vspan[i], vB[i], vBp[i], vP[i], vPp[i], vstep[i], va[i],
+                                     (uint32_t)sl.fog, ve[i] - 1, ve2[i], g0 + i, vtwice[i] != 0};
+                    // depths run from Dp up to d along the span
+                    if (!(sp.P + sp.Pp > 0.0f) && sp.Dp >= TEXTURE_RANGE)
+                        fill_far_span(sp);
+                    else
+                        queue_near(sp);
+                }
+            }
+            e = select4i(_mm_castps_si128(visible), e2, e);
+            Bp = select4(visible, B, Bp);
+            Pp = select4(visible, P, Pp);
+        }
+        Dp = select4(active, d, Dp);
+        Yp = select4(active, Y, Yp);
+        prev_hidden = _mm_and_ps(active, hidden);
+        prev_cell = cell;
+        prev_fx = fx;
+        // a group whose terrain reaches the top row is done
+        active = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, _mm_setzero_si128())), active);
+    }
+    _mm_storeu_si128((__m128i*)tops, e);
+}
 
 // Rows j0..j0+3 of four scratch columns, one vector per row.
 static inline void transpose4(const uint32_t* c0, const uint32_t* c1, const uint32_t* c2, const uint32_t* c3, int j0, __m128i (&r)[4])
@@ -497,93 +642,45 @@ void render_terrain()
     // pairs of columns, triples from 1480 up, each sampled at its middle
     const int group = W <= 1479 ? 2 : 3;
     const float offset = group == 2 ? 0.5f : 1.0f;
-    const bool park = course_index == 2;
-    const bool doubling = H > 359;
-    SpanShade sh;
-    sh.cam_x = camera.cam_x;
-    sh.cam_z = camera.cam_z;
-    sh.focal = camera.focal;
-    sh.park = park;
-    sh.fog_colour = SNOW_LIGHTS[key].fog;
-    const int count = depth_slice_count;
-    // locals: the buffer stores below could otherwise alias the camera and force reloads
-    const float grid_x = 2.0f * camera.cam_x, cam_y = camera.cam_y, centre_y = camera.centre_y;
+    MarchFrame mf;
+    mf.grid_x = 2.0f * camera.cam_x;
+    mf.cam_y = camera.cam_y;
+    mf.centre_y = camera.centre_y;
+    mf.cam_x = camera.cam_x;
+    mf.cam_z = camera.cam_z;
+    mf.focal = camera.focal;
+    mf.height = H;
+    mf.slices = depth_slice_count;
+    mf.doubling = H > 359;
+    mf.park = course_index == 2;
     const float centre_x = camera.centre_x;
+    const uint32_t fog_colour = SNOW_LIGHTS[key].fog;
 
     for (int X0 = 0; X0 < W; X0 += STRIP_GROUPS * group) {
-        int groups = 0;
-        for (int X = X0; X < W && groups < STRIP_GROUPS; X += group, groups++) {
-            uint32_t* col = strip.colour[groups];
-            float* dep = strip.depth[groups];
-            const int n = W - X < group ? W - X : group;
-            const float a = (float)X + offset - centre_x;
-            sh.a = a;
-            int e = H;
-            float Dp = 1.0f, Yp = (float)H, Bp = 200.0f, Pp = 0.0f;
-            bool prev_hidden = false;
-            GroundCell prev_cell = {0, 0.0f, 0.0f};
-            for (int si = 0; si < count; si++) {
-                const DepthSlice& sl = depth_slices[si];
-                const float d = sl.depth;
-                float g = grid_x + a * sl.column_step;
-                if (g < -192.0f || g >= 192.0f)
-                    break;
-                float gc = 192.0f + g;
-                int gi = (int)gc;
-                GroundCell cell = {sl.row_base + gi, gc - (float)gi, sl.row_fraction};
-                float h = bilinear(height_grid, cell);
-                float Y = (cam_y - h) * sl.scale + centre_y;
-                if ((float)e <= Y + 0.5f) {
-                    if (si == count - 1)
-                        break;
-                    Dp = d;
-                    Yp = Y;
-                    prev_cell = cell;
-                    prev_hidden = true;
-                    continue;
-                }
-                if (prev_hidden) {
-                    slice_light(sh, prev_cell, Dp, Bp, Pp);
-                    prev_hidden = false;
-                }
-                float B, P;
-                slice_light(sh, cell, d, B, P);
-
-                const int e2 = (int)(Y + 0.5f > 0.0f ? Y + 0.5f : 0.0f);
-                const float span = Yp - Y > 0.001f ? Yp - Y : 0.001f;
-                sh.step = (d - Dp) / (Yp - Y);
-                sh.fog = (uint32_t)sl.fog;
-                sh.painted = P + Pp > 0.0f;
-                const bool twice = doubling && sh.step < 0.042f && P == 0.0f && Pp == 0.0f;
-                if (e2 <= e - 1) {
-                    const Span sp = {d, Dp, Y, span, B, Bp, P, Pp, e - 1, e2, twice};
-                    // depths run from Dp up to d along the span
-                    if (!sh.painted && Dp >= TEXTURE_RANGE)
-                        fill_far_span(sh, sp, col, dep);
-                    else
-                        queue_near(sh, sp);
-                }
-                e = e2;
-                Dp = d;
-                Yp = Y;
-                Bp = B;
-                Pp = P;
-                if (e == 0)
-                    break;
-            }
+        const int groups = (W - X0 + group - 1) / group < STRIP_GROUPS ? (W - X0 + group - 1) / group : STRIP_GROUPS;
+        for (int g0 = 0; g0 < groups; g0 += 4) {
+            const int lanes = groups - g0 < 4 ? groups - g0 : 4;
+            alignas(16) float a[4];
+            for (int i = 0; i < 4; i++)
+                a[i] = (float)(X0 + (g0 + i) * group) + offset - centre_x;
+            int32_t tops[4];
+            march_quad(mf, g0, lanes, _mm_load_ps(a), tops);
             if (near_rows.count > 0) {
-                if (park)
-                    shade_near<true>(sh, col, dep);
+                if (mf.park)
+                    shade_near<true>(mf, fog_colour);
                 else
-                    shade_near<false>(sh, col, dep);
+                    shade_near<false>(mf, fog_colour);
             }
-            strip.top[groups] = e;
-            for (int i = 0; i < n; i++)
-                column_top[X + i] = e;
-            if (e < terrain_top_min)
-                terrain_top_min = e;
-            if (e > terrain_top_max)
-                terrain_top_max = e;
+            for (int i = 0; i < lanes; i++) {
+                const int X = X0 + (g0 + i) * group, n = W - X < group ? W - X : group, e = tops[i];
+                strip.top[g0 + i] = e;
+                for (int c = 0; c < n; c++)
+                    column_top[X + c] = e;
+                if (e < terrain_top_min)
+                    terrain_top_min = e;
+                if (e > terrain_top_max)
+                    terrain_top_max = e;
+            }
         }
         write_strip(X0, groups, group, W, H);
     }
