@@ -1,6 +1,7 @@
 // The follow camera's framing, the size clamp, the falling snow and the glow disc.
 #include <gtest/gtest.h>
 
+#include "render/effects.h"
 #include "render_fixture.h"
 
 TEST(Camera, RestFramingBehindAndBesideTheRider)
@@ -119,6 +120,27 @@ TEST(GlowDisc, BrightensInsideAndClips)
     EXPECT_NE(frame_buffer[179 * 320 + 0], 0xFF000000u);
     EXPECT_NE(frame_buffer[0 * 320 + 319], 0xFF000000u);
     EXPECT_EQ(frame_buffer[320 * 180], 0xFF000000u);
+}
+
+// Centres and radii from a degenerate projection (depth near 0, NaN) must not start a loop
+// outside the frame: every one of them leaves the whole buffer as it was.
+TEST(GlowDisc, NonFiniteDiscsDrawNothing)
+{
+    const float inf = INFINITY, nan = NAN;
+    struct Case { float cx, cy, rx, ry; } cases[] = {
+        {inf, 10.0f, 3.0f, 2.0f}, {-inf, 10.0f, 3.0f, 2.0f}, {10.0f, inf, 3.0f, 2.0f}, {10.0f, -inf, 3.0f, 2.0f},
+        {nan, 10.0f, 3.0f, 2.0f}, {10.0f, nan, 3.0f, 2.0f}, {1e20f, 1e20f, 3.0f, 2.0f}, {-1e20f, -1e20f, 3.0f, 2.0f},
+        {10.0f, 10.0f, nan, nan},
+    };
+    render_width = 320;
+    render_height = 180;
+    fill_frame(0xFF000000u, 500.0f);
+    for (const Case& c : cases) {
+        glow_disc(c.cx, c.cy, c.rx, c.ry, 200.0f);
+        tint_disc(0xFF0000FFu, c.cx, c.cy, c.rx, c.ry, 200.0f);
+    }
+    for (int i = 0; i < MAX_RENDER_PIXELS; i++)
+        ASSERT_EQ(frame_buffer[i], 0xFF000000u) << i;
 }
 
 TEST(ComposeScene, ReplayFrameLooksAsItWasLivedAndSetsCaptions)

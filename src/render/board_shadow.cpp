@@ -16,7 +16,6 @@ static constexpr uint32_t BODY_SHADOW_SUNSET = 0xFF8F5734; // R 52, G 87, B 143
 static constexpr uint32_t BODY_SHADOW_DAY = 0xFF9E6436;    // R 54, G 100, B 158
 static constexpr float SHADOW_MAX_HEIGHT = 4.1f;           // higher riders cast nothing
 
-static float limit(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 static void draw_blobs(float h)
 {
@@ -101,7 +100,7 @@ static void draw_body_shadow(const RiderState& p, float h)
         const Vec3& v = skinned_positions[vi];
         float a = fmaxf(((p.pos_x - v.x) * gx + (p.pos_z - v.z) * gz + (v.y - g0)) * k, 0.0f);
         float t1 = terrain_height(v.x - a * ox, v.z - a * oz);
-        float a2 = fmaxf(a + limit((v.y - t1 - a) * k, -0.58f, 0.58f), 0.0f);
+        float a2 = fmaxf(a + clamp_safe((v.y - t1 - a) * k, -0.58f, 0.58f), 0.0f);
         float xs = v.x - a2 * ox, zs = v.z - a2 * oz;
         float d = fmaxf(zs - camera.cam_z, 0.9f);
         float t2 = terrain_height(xs, camera.cam_z + d);
@@ -109,15 +108,16 @@ static void draw_body_shadow(const RiderState& p, float h)
         float py = ((camera.cam_y - t2) * camera.focal / d + camera.centre_y) / 4.0f;
         shadow_points[vi * 2] = px;
         shadow_points[vi * 2 + 1] = py;
-        min_x = (int32_t)fminf((float)min_x, px);
-        max_x = (int32_t)fmaxf((float)max_x, px + 1.0f);
-        min_y = (int32_t)fminf((float)min_y, py);
-        max_y = (int32_t)fmaxf((float)max_y, py + 1.0f);
+        // limited before the conversion: an infinite point must not wrap the box
+        min_x = (int32_t)clamp_safe(fminf((float)min_x, px), -1e9f, 1e9f);
+        max_x = (int32_t)clamp_safe(fmaxf((float)max_x, px + 1.0f), -1e9f, 1e9f);
+        min_y = (int32_t)clamp_safe(fminf((float)min_y, py), -1e9f, 1e9f);
+        max_y = (int32_t)clamp_safe(fmaxf((float)max_y, py + 1.0f), -1e9f, 1e9f);
     }
-    int32_t c0 = (int32_t)limit((float)(min_x - 4), 0.0f, (float)(gw - 1));
-    int32_t c1 = (int32_t)limit((float)(max_x + 4), 0.0f, (float)(gw - 1));
-    int32_t r0 = (int32_t)limit((float)(min_y - 4), 0.0f, (float)(gh - 1));
-    int32_t r1 = (int32_t)limit((float)(max_y + 4), 0.0f, (float)(gh - 1));
+    int32_t c0 = (int32_t)clamp_safe((float)(min_x - 4), 0.0f, (float)(gw - 1));
+    int32_t c1 = (int32_t)clamp_safe((float)(max_x + 4), 0.0f, (float)(gw - 1));
+    int32_t r0 = (int32_t)clamp_safe((float)(min_y - 4), 0.0f, (float)(gh - 1));
+    int32_t r1 = (int32_t)clamp_safe((float)(max_y + 4), 0.0f, (float)(gh - 1));
     if (!(c0 < c1 && r0 < r1))
         return;
 
@@ -132,10 +132,11 @@ static void draw_body_shadow(const RiderState& p, float h)
         float area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
         if (fabsf(area) < 0.01f)
             continue;
-        int32_t i0 = (int32_t)fmaxf(fminf(fminf(x0, x1), x2) + 0.5f, 0.0f);
-        int32_t i1 = (int32_t)fminf(fmaxf(fmaxf(x0, x1), x2) - 0.5f, (float)(gw - 1));
-        int32_t j0 = (int32_t)fmaxf(fminf(fminf(y0, y1), y2) + 0.5f, 0.0f);
-        int32_t j1 = (int32_t)fminf(fmaxf(fmaxf(y0, y1), y2) - 0.5f, (float)(gh - 1));
+        // both ends clamped (an empty range stays empty), so no float starts a loop outside the grid
+        int32_t i0 = table_index(fminf(fminf(x0, x1), x2) + 0.5f, gw + 1);
+        int32_t i1 = (int32_t)clamp_safe(fmaxf(fmaxf(x0, x1), x2) - 0.5f, -1.0f, (float)(gw - 1));
+        int32_t j0 = table_index(fminf(fminf(y0, y1), y2) + 0.5f, gh + 1);
+        int32_t j1 = (int32_t)clamp_safe(fmaxf(fmaxf(y0, y1), y2) - 0.5f, -1.0f, (float)(gh - 1));
         for (int32_t j = j0; j <= j1; j++) {
             float cy = (float)j + 0.5f;
             for (int32_t i = i0; i <= i1; i++) {

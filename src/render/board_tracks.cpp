@@ -44,17 +44,17 @@ void draw_board_tracks(const RiderState& p, int32_t frames_back)
         float w = k * te.half_width * camera.focal / d;
         if (chain && y0 < y && y - y0 < 0.24f * (float)render_height) {
             float fade_z = clamp01(1.45f + 0.135f * (q.pos_z - p.pos_z));
-            int32_t row_end = (int32_t)fminf((float)(render_height - 1), y);
-            for (int32_t row = (int32_t)fmaxf(y0, 0.0f) + 1; row <= row_end; row++) {
+            int32_t row_end = (int32_t)clamp_safe(y, -1.0f, (float)(render_height - 1));
+            for (int32_t row = table_index(y0, render_height + 1) + 1; row <= row_end; row++) {
                 float fr = clamp01(((float)row - y0) / (y - y0));
                 float centre = x0 + (x - x0) * fr;
                 float hw = w0 + (w - w0) * fr;
                 if (hw <= 0.0f)
                     continue;
-                int32_t c_end = (int32_t)fminf(centre + hw, (float)(render_width - 1));
+                int32_t c_end = (int32_t)clamp_safe(centre + hw, -1.0f, (float)(render_width - 1));
                 uint32_t* line = frame_buffer + row * render_width;
                 const float* depth = depth_buffer + row * render_width;
-                for (int32_t col = (int32_t)fmaxf(centre - hw, 0.0f); col <= c_end; col++) {
+                for (int32_t col = table_index(centre - hw, render_width + 1); col <= c_end; col++) {
                     if (depth[col] < d - 0.4f) // hidden under anything nearer
                         continue;
                     float m = ((float)col - centre) / hw;

@@ -32,8 +32,9 @@ static void disc_row(uint32_t* line, const float* falloff, int32_t n, float dy2,
 
 void tint_disc(uint32_t colour, float cx, float cy, float rx, float ry, float strength)
 {
-    int32_t x0 = (int32_t)fmaxf(cx - rx, 0.0f), x1 = (int32_t)fminf(cx + rx + 1.0f, (float)render_width);
-    int32_t y0 = (int32_t)fmaxf(cy - ry, 0.0f), y1 = (int32_t)fminf(cy + ry + 1.0f, (float)render_height);
+    // both ends clamped to the frame, so no float (NaN, inf, huge) starts a loop outside it
+    int32_t x0 = table_index(cx - rx, render_width + 1), x1 = table_index(cx + rx + 1.0f, render_width + 1);
+    int32_t y0 = table_index(cy - ry, render_height + 1), y1 = table_index(cy + ry + 1.0f, render_height + 1);
     if (x0 >= x1)
         return;
     // v = 1 - dx^2 - dy^2 is (1 - dx^2) - dy^2: the column part is the same on every row
@@ -67,8 +68,11 @@ void draw_falling_snow(float t, float pos_x)
     for (int k = 0; k < 680; k++) {
         uint32_t u1 = next_state(), u2 = next_state(), u3 = next_state();
         float s = 1.0f + (float)(u1 >> 8) * 1.3113022e-07f; // 1 to 3.2 pixels
-        int32_t y = (int32_t)((float)(u3 >> 8) * (float)H * 5.9604645e-08f + 55.0f * s * t) % H;
-        int32_t x = (int32_t)((float)(u2 >> 8) * (float)W * 5.9604645e-08f - 16.0f * pos_x - 42.0f * s * t) % W;
+        // limited before the conversion, which a run time past 10^7 s would overflow
+        int32_t y = (int32_t)clamp_safe((float)(u3 >> 8) * (float)H * 5.9604645e-08f + 55.0f * s * t, -2e9f, 2e9f) % H;
+        int32_t x =
+            (int32_t)clamp_safe((float)(u2 >> 8) * (float)W * 5.9604645e-08f - 16.0f * pos_x - 42.0f * s * t, -2e9f, 2e9f) %
+            W;
         x = (x + W) % W;
         glow_disc((float)x, (float)y, s, s, 167.0f);
     }

@@ -13,7 +13,7 @@ static constexpr float CABLE_SPEED = 4.32f; // m/s
 static float lift_ground(float z)
 {
     float r = 2.0f * z + 68.0f;
-    r = r < 0.0f ? 0.0f : (r > 4214.99f ? 4214.99f : r);
+    r = clamp_safe(r, 0.0f, 4214.99f); // NaN too: the row stays in the grid
     int ri = (int)r;
     const float* h = height_grid + ri * GRID_COLUMNS + 226;
     return h[0] + (h[GRID_COLUMNS] - h[0]) * (r - (float)ri);

@@ -40,8 +40,8 @@ void spray_splat(float x, float y, float r, float depth, float alpha, float skew
     r /= cs;
     uint32_t puff = course_index == 2 && park_sunset ? PUFF_SUNSET : PUFF_DAY;
     int32_t rows = cell_rows(), columns = cell_columns();
-    int32_t i0 = (int32_t)fmaxf(y - r, 0.0f);
-    int32_t i1 = (int32_t)fminf((float)rows, y + 1.12f * r + 1.0f);
+    int32_t i0 = table_index(y - r, rows + 1);
+    int32_t i1 = (int32_t)clamp_safe(y + 1.12f * r + 1.0f, -1.0f, (float)rows);
     if (i1 > rows - 1)
         i1 = rows - 1;
     for (int32_t i = i0; i <= i1; i++) {
@@ -56,8 +56,8 @@ void spray_splat(float x, float y, float r, float depth, float alpha, float skew
         uint32_t j_weight = (uint32_t)((3.0f - 2.0f * shade_i) * 164.0f * shade_i * shade_i);
         uint32_t row_colour = blend_rgb(puff, PUFF_SHADE, j_weight); // darker toward the bottom
         float m = (96.0f - 32.0f * dd) * alpha;
-        int32_t j0 = (int32_t)fmaxf(cx - half, 0.0f);
-        int32_t j1 = (int32_t)fminf(cx + half, (float)(columns - 1));
+        int32_t j0 = table_index(cx - half, columns + 1);
+        int32_t j1 = (int32_t)clamp_safe(cx + half, -1.0f, (float)(columns - 1));
         SprayCell* line = spray_cells + i * SPRAY_CELL_COLUMNS;
         const float* depth_row = depth_buffer + i * spray_cell_size * render_width;
         for (int32_t j = j0; j <= j1; j++) {
@@ -192,7 +192,7 @@ void draw_snow_spray(const RiderState& p, int32_t frames_back)
             continue;
         float sx = (x - camera.cam_x) * camera.focal / d + camera.centre_x;
         float sy = (camera.cam_y - fmaxf(y, ground + 0.013f)) * camera.focal / d + camera.centre_y;
-        if (sx < 0.0f || sx >= right || sy < 0.0f || sy >= bottom)
+        if (!(sx >= 0.0f && sx < right && sy >= 0.0f && sy < bottom)) // NaN fails too
             continue;
         if (depth_buffer[(int32_t)sy * render_width + (int32_t)sx] + 0.06f < d)
             continue;
