@@ -78,6 +78,16 @@ run_test_mode
 [ "$out" = "Keep Quelvarin.dat beside Quelvarin." ] || { echo "a pipe for the asset file: printed '$out'"; exit 1; }
 rm "$work/Quelvarin.dat"
 
+# A mesh of the right length whose first vertex sits at NaN is refused like any bad file
+# (with the radio back, so that nothing else stops the run first).
+cp "$work/baked.dat" "$work/Quelvarin.dat"
+cp "$work/baked.fm" "$work/Quelvarin.fm"
+printf '\x00\x00\xc0\x7f' | dd of="$work/Quelvarin.dat" bs=1 seek=$((32549116 + 8)) conv=notrunc status=none
+run_test_mode
+[ "$code" -eq 1 ] || { echo "a NaN mesh vertex: exit $code"; exit 1; }
+[ "$out" = "Keep Quelvarin.dat beside Quelvarin." ] || { echo "a NaN mesh vertex: printed '$out'"; exit 1; }
+rm "$work/Quelvarin.dat"
+
 out=$(cd / && "$work/Quelvarin" --test)
 code=$?
 [ "$code" -eq 1 ] || { echo "missing asset file: exit $code"; exit 1; }
