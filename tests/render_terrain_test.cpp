@@ -244,3 +244,55 @@ TEST(Terrain, NearRowsComeInPairsUnlessPaintedOrSmall)
     std::memset(paint_grid, 0, sizeof(paint_grid));
     std::memset(snow_grain, 0, sizeof(snow_grain));
 }
+
+TEST(Terrain, InputsThatAreNotNumbersStayInsideTheTables)
+{
+    // a broken camera draws no terrain rather than reading far outside the grids
+    fixture_field(0.0f, 1.5f, 170);
+    fixture_plain_snow();
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case { const char* what; float cam_x, cam_y, focal, centre_x; bool sky; } cases[] = {
+        {"cam_x NaN", nan, 2.0f, 713.0f, 320.0f, true},
+        {"cam_x inf", inf, 2.0f, 713.0f, 320.0f, true},
+        {"focal NaN", 0.3f, 2.0f, nan, 320.0f, true},
+        {"centre_x NaN", 0.3f, 2.0f, 713.0f, nan, true},
+        {"cam_y NaN", 0.3f, nan, 713.0f, 320.0f, false},
+        {"cam_y 1e30 above the snow", 0.3f, 1e30f, 713.0f, 320.0f, true},
+        {"cam_y 1e30 below the snow", 0.3f, -1e30f, 713.0f, 320.0f, false},
+    };
+    for (const Case& c : cases) {
+        look_from(0.0f, 40.0f, 2.0f, 640.0f, 360.0f);
+        camera.cam_x = c.cam_x;
+        camera.cam_y = c.cam_y;
+        camera.focal = c.focal;
+        camera.centre_x = c.centre_x;
+        render_terrain();
+        for (int x = 0; x < 640; x++) {
+            ASSERT_GE(column_top[x], 0) << c.what;
+            ASSERT_LE(column_top[x], 360) << c.what;
+            if (c.sky) {
+                ASSERT_EQ(column_top[x], 360) << c.what << " column " << x;
+            }
+        }
+    }
+    // trees whose sizes or ground height are not numbers cast no shadow (the sanitizer build
+    // also catches a read outside the sprite)
+    for (int v = 0; v < TREE_VARIANTS; v++)
+        for (int y = 0; y < TREE_L2_HEIGHT; y++)
+            for (int x = 0; x < TREE_L2_WIDTH; x++)
+                tree_level2[y * TREE_VARIANTS * TREE_L2_WIDTH + v * TREE_L2_WIDTH + x] = 0xFF204020u;
+    sprite_levels_ready = true;
+    objects[0] = {OBJ_TREE, 0.0f, 100.0f, 10.0f, 4.0f, nan, 0.5f, 1};
+    objects[1] = {OBJ_TREE, 5.0f, 200.0f, nan, nan, 0.0f, 0.5f, 1};
+    object_count = 2;
+    course_index = 2;
+    park_sunset = false;
+    tree_shadow_key = 0xFF;
+    build_tree_shadow_map();
+    for (int i = 0; i < TREE_SHADOW_ROWS * TREE_SHADOW_COLUMNS; i++)
+        ASSERT_EQ(tree_shadow_map[i], 0) << i;
+    course_index = 0;
+    object_count = 0;
+    sprite_levels_ready = false;
+    tree_shadow_key = 0xFF;
+}

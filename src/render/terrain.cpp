@@ -497,7 +497,9 @@ static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_
             __m128 B, P;
             light4(mf, c, fx, fz, a, d, B, P);
             __m128 Y5 = _mm_add_ps(Y, _mm_set1_ps(0.5f));
-            __m128i e2 = _mm_cvttps_epi32(_mm_max_ps(Y5, zero));
+            // the new covered bottom; the upper limit only matters for rows that are not numbers
+            // or lie past the frame, which would otherwise run the span far out of it
+            __m128i e2 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(Y5, zero), _mm_set1_ps((float)mf.height)));
             __m128 span = _mm_max_ps(_mm_sub_ps(Yp, Y), _mm_set1_ps(0.001f));
             __m128 step = _mm_div_ps(_mm_sub_ps(d, Dp), _mm_sub_ps(Yp, Y));
             __m128 twice = _mm_and_ps(_mm_and_ps(doubling, _mm_cmplt_ps(step, _mm_set1_ps(0.042f))),
