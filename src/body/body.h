@@ -221,6 +221,12 @@ inline constexpr int LIMB_COUNT = 4;       // rear leg, front leg, rear arm, fro
 inline constexpr int LIMB_BLEND_STEPS = 25; // frames across each knee and elbow
 
 extern VertexBinding vertex_bindings[RIDER_MAX_VERTICES]; // one per mesh vertex
+// The triangles the triangle pass draws, in file order, bound with the vertices: those with an
+// index out of range are left out, and TRIANGLE_DOUBLE_SIDED in the first index marks the
+// board's underside. A mesh changed in place needs set_rider_mesh again to be rebound.
+inline constexpr uint32_t TRIANGLE_DOUBLE_SIDED = 0x80000000u;
+extern MeshTriangle bound_triangles[RIDER_MAX_TRIANGLES];
+extern uint32_t bound_triangle_count;
 extern BoneFrame limb_blend_upper[LIMB_COUNT][LIMB_BLEND_STEPS]; // rebuilt every draw
 extern BoneFrame limb_blend_lower[LIMB_COUNT][LIMB_BLEND_STEPS];
 extern Vec3 skinned_positions[RIDER_MAX_VERTICES];       // world positions of the last draw
@@ -236,7 +242,7 @@ uint32_t rider_triangle_count();
 const MeshVertex* rider_vertices();
 const MeshTriangle* rider_triangles();
 
-// Rebinds the vertices when the mesh (counts or mesh_generation) changed.
+// Rebinds the vertices and triangles when the mesh (counts or mesh_generation) changed.
 void bind_mesh_vertices();
 // Fills both limb blend tables from the current bone_frames.
 void build_limb_blends();

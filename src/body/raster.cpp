@@ -1,5 +1,9 @@
 // The rider's triangle pass: Gouraud triangles with a depth test into the frame, then a
 // softening of the outline against what lies behind it. Owns rider_mask.
+//
+// Most triangles cover a handful of pixels, so the four-wide path only tests coverage and depth
+// and marks each pixel it wins with the triangle; the colour is interpolated afterwards, once per
+// pixel, for the triangle that won it last. The pixel-at-a-time path writes the colour at once.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -15,21 +19,42 @@ float max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c 
 // min with the limit first, then max with 0
 int32_t clampi(int32_t v, int32_t hi) { return v > hi ? hi : (v < 0 ? 0 : v); }
 
+// Which marked triangle last won each pixel of the region being drawn; NO_TRIANGLE where none did
+// or where the pixel-at-a-time path wrote the colour itself.
+constexpr uint16_t NO_TRIANGLE = 0xFFFF;
+static_assert(RIDER_MAX_TRIANGLES < NO_TRIANGLE);
+uint16_t pixel_triangle[MAX_RENDER_PIXELS];
+
+// What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, then
+// depth, red, green, blue (in that order, as in a ScreenVertex) from the first vertex and the
+// differences to the other two.
+struct alignas(16) MarkedTriangle {
+    float asx, asy;
+    float bx, by, gx, gy; // d(beta)/dx, d(beta)/dy, d(gamma)/dx, d(gamma)/dy
+    float unused[2];
+    float base[4], to_b[4], to_c[4];
+};
+MarkedTriangle marked[RIDER_MAX_TRIANGLES];
+uint32_t marked_count;
+
 // One triangle's interpolation terms. Every pixel evaluates the same expressions whether it
 // goes through the four-wide path or the scalar one, so both give the same bits.
 struct Setup {
     float asx, asy;
-    float bx, by, gx, gy; // d(beta)/dx, d(beta)/dy, d(gamma)/dx, d(gamma)/dy
+    float bx, by, gx, gy;
     float ad, dz1, dz2;
     float ar, dr1, dr2;
     float ag, dg1, dg2;
     float ab, db1, db2;
 };
 
-// Columns j..j1 of one row, a pixel at a time.
-void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gamma_row, uint32_t* pixels, float* depths,
-                uint8_t* mask)
+// Columns j..j1 of one row, a pixel at a time; row_at is the row's first pixel.
+void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gamma_row, int32_t row_at)
 {
+    uint32_t* pixels = frame_buffer + row_at;
+    float* depths = depth_buffer + row_at;
+    uint8_t* mask = rider_mask + row_at;
+    uint16_t* marks = pixel_triangle + row_at;
     for (; j <= j1; j++) {
         float px = (float)j + 0.5f - s.asx;
         float beta = s.bx * px + beta_row;
@@ -45,6 +70,7 @@ void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gam
         if (depths[j] < z) // equal depth: the rider wins
             continue;
         mask[j] = 1;
+        marks[j] = NO_TRIANGLE;
         depths[j] = z;
         uint32_t R = (uint32_t)(int32_t)(s.ar + s.dr1 * beta + s.dr2 * gamma);
         uint32_t G = (uint32_t)(int32_t)(s.ag + s.dg1 * beta + s.dg2 * gamma);
@@ -57,7 +83,8 @@ void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gam
 // skips pixels that fail the coverage test anyway, since each term is monotonic along the row
 // while the coordinates stay finite and far from overflow.
 struct Wide {
-    __m128 ad, dz1, dz2, ar, dr1, dr2, ag, dg1, dg2, ab, db1, db2;
+    __m128 ad, dz1, dz2; // depth at the first vertex and its differences
+    __m128i mark;        // the triangle's number in eight 16-bit lanes
 };
 
 // bx * px and gx * px of the box's columns, so a row only adds its own term.
@@ -71,55 +98,29 @@ alignas(16) constexpr uint32_t TAIL_LANES[4][4] = {
     {~0u, ~0u, ~0u, ~0u}, // four
 };
 
-// Mask bytes of a group: set to 1 where the lane won, the other bytes kept.
-constexpr uint32_t lane_bytes(uint32_t bits, uint32_t byte)
-{
-    return (bits & 1 ? byte : 0u) | (bits & 2 ? byte << 8 : 0u) | (bits & 4 ? byte << 16 : 0u) | (bits & 8 ? byte << 24 : 0u);
-}
-struct MaskBytes {
-    uint32_t set, keep;
-};
-constexpr MaskBytes MASK_BYTES[16] = {
-    {lane_bytes(0, 1), ~lane_bytes(0, 0xFF)},   {lane_bytes(1, 1), ~lane_bytes(1, 0xFF)},
-    {lane_bytes(2, 1), ~lane_bytes(2, 0xFF)},   {lane_bytes(3, 1), ~lane_bytes(3, 0xFF)},
-    {lane_bytes(4, 1), ~lane_bytes(4, 0xFF)},   {lane_bytes(5, 1), ~lane_bytes(5, 0xFF)},
-    {lane_bytes(6, 1), ~lane_bytes(6, 0xFF)},   {lane_bytes(7, 1), ~lane_bytes(7, 0xFF)},
-    {lane_bytes(8, 1), ~lane_bytes(8, 0xFF)},   {lane_bytes(9, 1), ~lane_bytes(9, 0xFF)},
-    {lane_bytes(10, 1), ~lane_bytes(10, 0xFF)}, {lane_bytes(11, 1), ~lane_bytes(11, 0xFF)},
-    {lane_bytes(12, 1), ~lane_bytes(12, 0xFF)}, {lane_bytes(13, 1), ~lane_bytes(13, 0xFF)},
-    {lane_bytes(14, 1), ~lane_bytes(14, 0xFF)}, {lane_bytes(15, 1), ~lane_bytes(15, 0xFF)},
-};
-
-// Pixels j..j+3 of a row where `valid` marks the lanes inside the run; cb and cg are the
-// columns' terms of those pixels, brow and grow the row's.
+// Pixels at+0..at+3 where `valid` marks the lanes inside the run; cb and cg are the columns'
+// terms of those pixels, brow and grow the row's. Won pixels take the depth and the mark.
 inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 valid, __m128 cb, __m128 cg, __m128 brow,
-                                                      __m128 grow, uint32_t* pixels, float* depths, uint8_t* mask)
+                                                      __m128 grow, int32_t at)
 {
     const __m128 lo = _mm_set1_ps(-1e-5f), hi = _mm_set1_ps(1.00001f);
     __m128 beta = _mm_add_ps(cb, brow);
     __m128 gamma = _mm_add_ps(cg, grow);
     __m128 out = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(beta, lo), _mm_cmplt_ps(gamma, lo)),
                            _mm_cmplt_ps(hi, _mm_add_ps(beta, gamma)));
-    __m128 in = _mm_andnot_ps(out, valid);
-    // No early exit for groups that miss or lose: covered and won lanes are too mixed for the
-    // branch predictor, and the masked stores below write the other lanes back unchanged.
     __m128 z = _mm_add_ps(_mm_add_ps(v.ad, _mm_mul_ps(v.dz1, beta)), _mm_mul_ps(v.dz2, gamma));
+    float* depths = depth_buffer + at;
     __m128 d = _mm_loadu_ps(depths);
-    __m128 win = _mm_andnot_ps(_mm_cmplt_ps(d, z), in); // equal depth: the rider wins
-    int bits = _mm_movemask_ps(win);
+    // equal depth: the rider wins
+    __m128 win = _mm_andnot_ps(_mm_or_ps(out, _mm_cmplt_ps(d, z)), valid);
+    // No early exit for groups that miss or lose: covered and won lanes are too mixed for the
+    // branch predictor, and the masked stores write the other lanes back unchanged.
     _mm_storeu_ps(depths, _mm_or_ps(_mm_and_ps(win, z), _mm_andnot_ps(win, d)));
-    __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(v.ar, _mm_mul_ps(v.dr1, beta)), _mm_mul_ps(v.dr2, gamma)));
-    __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(v.ag, _mm_mul_ps(v.dg1, beta)), _mm_mul_ps(v.dg2, gamma)));
-    __m128i B = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(v.ab, _mm_mul_ps(v.db1, beta)), _mm_mul_ps(v.db2, gamma)));
-    __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(B, 16), _mm_slli_epi32(G, 8)), R);
-    rgb = _mm_or_si128(rgb, _mm_set1_epi32((int32_t)0xFF000000u));
+    __m128i* marks = reinterpret_cast<__m128i*>(pixel_triangle + at);
     __m128i w = _mm_castps_si128(win);
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_or_si128(_mm_and_si128(w, rgb), _mm_andnot_si128(w, old)));
-    uint32_t m;
-    memcpy(&m, mask, 4);
-    m = (m & MASK_BYTES[bits].keep) | MASK_BYTES[bits].set;
-    memcpy(mask, &m, 4);
+    w = _mm_packs_epi32(w, w);
+    __m128i old = _mm_loadl_epi64(marks);
+    _mm_storel_epi64(marks, _mm_or_si128(_mm_and_si128(w, v.mark), _mm_andnot_si128(w, old)));
 }
 
 // by * dy and gy * dy of the box's rows.
@@ -130,20 +131,15 @@ float row_gamma[MAX_RENDER_HEIGHT + 8];
 // stored back unchanged, so the caller keeps j1 + 3 inside the row.
 void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32_t j1)
 {
-    int32_t W = render_width;
     __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
-    uint32_t* pixels = frame_buffer + i * W;
-    float* depths = depth_buffer + i * W;
-    uint8_t* mask = rider_mask + i * W;
+    int32_t at = i * render_width;
     const __m128 all = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[3]));
     int32_t j = j0;
     for (; j + 3 <= j1; j += 4)
-        wide_group(v, all, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow,
-                   pixels + j, depths + j, mask + j);
+        wide_group(v, all, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow, at + j);
     if (j <= j1) {
         const __m128 tail = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[j1 - j]));
-        wide_group(v, tail, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow,
-                   pixels + j, depths + j, mask + j);
+        wide_group(v, tail, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow, at + j);
     }
 }
 
@@ -154,17 +150,13 @@ void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, 
                  int32_t x0, int32_t y0, int32_t y1)
 {
     int32_t W = render_width;
-    uint32_t* pixels = frame_buffer + y0 * W + x0;
-    float* depths = depth_buffer + y0 * W + x0;
-    uint8_t* mask = rider_mask + y0 * W + x0;
+    int32_t at = y0 * W + x0;
     for (int32_t k = 0; k <= y1 - y0; k++) {
         __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
-        wide_group(v, valid0, cb0, cg0, brow, grow, pixels, depths, mask);
+        wide_group(v, valid0, cb0, cg0, brow, grow, at);
         if (TWO_GROUPS)
-            wide_group(v, valid1, cb1, cg1, brow, grow, pixels + 4, depths + 4, mask + 4);
-        pixels += W;
-        depths += W;
-        mask += W;
+            wide_group(v, valid1, cb1, cg1, brow, grow, at + 4);
+        at += W;
     }
 }
 
@@ -270,101 +262,365 @@ inline bool culled(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
     return t > -0.006f && !(double_sided && t >= 0.006f);
 }
 
-// Everything after the culling test, t being the area above.
-void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, float t)
+// A triangle's pixel box, inclusive, before the centre of each edge pixel is tested.
+struct PixelBox {
+    int32_t x0, x1, y0, y1;
+    float fx0, fx1, fy0, fy1; // the unclamped limits
+};
+
+// True when every colour channel of the three vertices lies in 0..255 (not NaN). Then each
+// interpolated channel of a covered pixel truncates to 0..255, so it packs into a byte exactly.
+inline bool channels_in_range(__m128 a, __m128 b, __m128 c)
 {
-    // Local copies: the frame and depth writes below could otherwise alias the vertices.
-    const ScreenVertex a = va, b = vb, c = vc;
-    int32_t W = render_width, H = render_height;
-    float fx0, fx1, fy0, fy1;
+    const __m128 lo = _mm_setzero_ps(), hi = _mm_set1_ps(255.0f);
+    __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(a, lo), _mm_cmple_ps(a, hi)),
+                           _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(b, lo), _mm_cmple_ps(b, hi)),
+                                      _mm_and_ps(_mm_cmpge_ps(c, lo), _mm_cmple_ps(c, hi))));
+    return (_mm_movemask_ps(in) & 0xE) == 0xE; // lane 0 is the depth
+}
+
+inline PixelBox pixel_box(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, float t)
+{
+    PixelBox box;
     if (t == t) {
         // No coordinate is NaN, so minss and maxss find the same extremes without branching.
         __m128 ax = _mm_set_ss(a.sx), bx = _mm_set_ss(b.sx), cx = _mm_set_ss(c.sx);
         __m128 ay = _mm_set_ss(a.sy), by = _mm_set_ss(b.sy), cy = _mm_set_ss(c.sy);
-        fx0 = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(ax, bx), cx)) + 0.5f;
-        fx1 = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(ax, bx), cx)) - 0.5f;
-        fy0 = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(ay, by), cy)) + 0.5f;
-        fy1 = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(ay, by), cy)) - 0.5f;
+        box.fx0 = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(ax, bx), cx)) + 0.5f;
+        box.fx1 = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(ax, bx), cx)) - 0.5f;
+        box.fy0 = _mm_cvtss_f32(_mm_min_ss(_mm_min_ss(ay, by), cy)) + 0.5f;
+        box.fy1 = _mm_cvtss_f32(_mm_max_ss(_mm_max_ss(ay, by), cy)) - 0.5f;
     } else {
-        fx0 = min3(a.sx, b.sx, c.sx) + 0.5f, fx1 = max3(a.sx, b.sx, c.sx) - 0.5f;
-        fy0 = min3(a.sy, b.sy, c.sy) + 0.5f, fy1 = max3(a.sy, b.sy, c.sy) - 0.5f;
+        box.fx0 = min3(a.sx, b.sx, c.sx) + 0.5f, box.fx1 = max3(a.sx, b.sx, c.sx) - 0.5f;
+        box.fy0 = min3(a.sy, b.sy, c.sy) + 0.5f, box.fy1 = max3(a.sy, b.sy, c.sy) - 0.5f;
     }
     // maxss(v, 0) is v > 0 ? v : 0 and minss(v, hi) is v < hi ? v : hi, NaN included.
     const __m128 zero = _mm_setzero_ps();
-    int32_t x0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(fx0), zero));
-    int32_t x1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(fx1), _mm_set_ss((float)(W - 1))));
-    int32_t y0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(fy0), zero));
-    int32_t y1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(fy1), _mm_set_ss((float)(H - 1))));
+    box.x0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(box.fx0), zero));
+    box.x1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(box.fx1), _mm_set_ss((float)(render_width - 1))));
+    box.y0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(box.fy0), zero));
+    box.y1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(box.fy1), _mm_set_ss((float)(render_height - 1))));
+    return box;
+}
+
+// Columns of row i to test, j0..j1; false when the row's centre line misses the triangle.
+// Large boxes (spans) are limited to the columns between the edges.
+inline bool row_columns(const Edges& e, bool spans, int32_t x0, int32_t x1, int32_t i, int32_t& j0, int32_t& j1)
+{
+    j0 = x0;
+    j1 = x1;
+    if (!spans)
+        return true;
+    float left = 0.0f, right = 0.0f;
+    if (!row_span(e, (float)i + 0.5f, left, right))
+        return false;
+    int32_t l = (int32_t)(left + 0.49f), r = (int32_t)(right - 0.49f);
+    j0 = l > x0 ? l : x0;
+    j1 = r < x1 ? r : x1;
+    return true;
+}
+
+// small triangles test the whole box
+inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return (x1 - x0) * (y1 - y0) > 55; }
+
+// The four-wide path of a triangle whose box x0..x1, y0..y1 is not empty, leaves three spare
+// columns to the right and lies inside the marked region, whose coordinates keep the terms
+// monotonic along a row, and whose colour channels pass channels_in_range. `head` holds asx,
+// asy, bx, by; A, B, C the vertices' depth, red, green, blue.
+void mark_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, int32_t x0, int32_t x1,
+                   int32_t y0, int32_t y1, __m128 head, float gx, float gy, __m128 A, __m128 B, __m128 C)
+{
+    __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
+    MarkedTriangle& m = marked[marked_count];
+    _mm_store_ps(&m.asx, head);
+    m.gx = gx;
+    m.gy = gy;
+    _mm_store_ps(m.base, A);
+    _mm_store_ps(m.to_b, D1);
+    _mm_store_ps(m.to_c, D2);
+    const Wide v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
+                    _mm_set1_epi16((int16_t)marked_count)};
+    marked_count++;
+    const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 by = _mm_shuffle_ps(head, head, 0xFF), gy4 = _mm_set1_ps(gy), asy = _mm_shuffle_ps(head, head, 0x55);
+    for (int32_t i = y0; i <= y1; i += 4) {
+        __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
+        _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
+        _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy4, dy));
+    }
+    const __m128 bx = _mm_shuffle_ps(head, head, 0xAA), gx4 = _mm_set1_ps(gx), asx = _mm_shuffle_ps(head, head, 0x00);
+    auto columns = [&](int32_t j) {
+        return _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
+    };
+    bool spans = uses_spans(x0, x1, y0, y1);
+    if (!spans && x1 - x0 < 8) {
+        __m128 px0 = columns(x0), px1 = columns(x0 + 4);
+        narrow_box(v, _mm_mul_ps(bx, px0), _mm_mul_ps(gx4, px0), _mm_mul_ps(bx, px1), _mm_mul_ps(gx4, px1), x0, x1, y0, y1);
+        return;
+    }
+    for (int32_t j = x0; j <= x1 + 4; j += 4) {
+        __m128 px = columns(j);
+        _mm_storeu_ps(column_beta + (j - x0), _mm_mul_ps(bx, px));
+        _mm_storeu_ps(column_gamma + (j - x0), _mm_mul_ps(gx4, px));
+    }
+    Edges e;
+    if (spans)
+        e = edges_of(a, b, c);
+    for (int32_t i = y0; i <= y1; i++) {
+        int32_t j0, j1;
+        if (row_columns(e, spans, x0, x1, i, j0, j1))
+            wide_row(v, x0, i, i - y0, j0, j1);
+    }
+}
+
+// Everything after the culling test, t being the area above, for any coordinates (NaN
+// included). Triangles that qualify are marked for resolve(); the rest are drawn a pixel at a
+// time with their colour.
+void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, float t,
+                   const RiderBox& marked_region)
+{
+    // Local copies: the frame and depth writes below could otherwise alias the vertices.
+    const ScreenVertex a = va, b = vb, c = vc;
+    int32_t W = render_width;
+    PixelBox box = pixel_box(a, b, c, t);
+    const int32_t x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     if (x1 < x0 || y1 < y0)
         return;
-    bool spans = (x1 - x0) * (y1 - y0) > 55; // small triangles test the whole box
     float inv = 1.0f / t;
     Setup s = {};
     s.asx = a.sx;
     s.asy = a.sy;
     s.bx = (c.sy - a.sy) * inv, s.by = (a.sx - c.sx) * inv;
     s.gx = (a.sy - b.sy) * inv, s.gy = (b.sx - a.sx) * inv;
-    // Four-wide needs three spare columns to the right and coordinates that keep the terms
-    // monotonic; anything else takes the pixel-at-a-time path.
-    bool wide = x1 <= W - 4 && t == t && fx0 > -1e6f && fx1 < 1e6f && fy0 > -1e6f && fy1 < 1e6f;
-    Wide v;
-    if (!wide) {
-        s.ad = a.depth, s.dz1 = b.depth - a.depth, s.dz2 = c.depth - a.depth;
-        s.ar = a.red, s.dr1 = b.red - a.red, s.dr2 = c.red - a.red;
-        s.ag = a.green, s.dg1 = b.green - a.green, s.dg2 = c.green - a.green;
-        s.ab = a.blue, s.db1 = b.blue - a.blue, s.db2 = c.blue - a.blue;
-    } else {
+    if (x1 <= W - 4 && t == t && box.fx0 > -1e6f && box.fx1 < 1e6f && box.fy0 > -1e6f && box.fy1 < 1e6f &&
+        x0 >= marked_region.min_x && x1 <= marked_region.max_x && y0 >= marked_region.min_y && y1 <= marked_region.max_y) {
         // depth, red, green, blue lie side by side in a ScreenVertex
         __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
-        __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
-        v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
-             _mm_shuffle_ps(A, A, 0x55), _mm_shuffle_ps(D1, D1, 0x55), _mm_shuffle_ps(D2, D2, 0x55),
-             _mm_shuffle_ps(A, A, 0xAA), _mm_shuffle_ps(D1, D1, 0xAA), _mm_shuffle_ps(D2, D2, 0xAA),
-             _mm_shuffle_ps(A, A, 0xFF), _mm_shuffle_ps(D1, D1, 0xFF), _mm_shuffle_ps(D2, D2, 0xFF)};
-        const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
-        const __m128 half = _mm_set1_ps(0.5f);
-        const __m128 by = _mm_set1_ps(s.by), gy = _mm_set1_ps(s.gy), asy = _mm_set1_ps(s.asy);
-        for (int32_t i = y0; i <= y1; i += 4) {
-            __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
-            _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
-            _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy, dy));
-        }
-        const __m128 bx = _mm_set1_ps(s.bx), gx = _mm_set1_ps(s.gx), asx = _mm_set1_ps(s.asx);
-        auto columns = [&](int32_t j) {
-            return _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
-        };
-        if (!spans && x1 - x0 < 8) {
-            __m128 px0 = columns(x0), px1 = columns(x0 + 4);
-            narrow_box(v, _mm_mul_ps(bx, px0), _mm_mul_ps(gx, px0), _mm_mul_ps(bx, px1), _mm_mul_ps(gx, px1), x0, x1, y0, y1);
+        if (channels_in_range(A, B, C)) {
+            mark_triangle(a, b, c, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
             return;
         }
-        for (int32_t j = x0; j <= x1 + 4; j += 4) {
-            __m128 px = columns(j);
-            _mm_storeu_ps(column_beta + (j - x0), _mm_mul_ps(bx, px));
-            _mm_storeu_ps(column_gamma + (j - x0), _mm_mul_ps(gx, px));
-        }
     }
+    s.ad = a.depth, s.dz1 = b.depth - a.depth, s.dz2 = c.depth - a.depth;
+    s.ar = a.red, s.dr1 = b.red - a.red, s.dr2 = c.red - a.red;
+    s.ag = a.green, s.dg1 = b.green - a.green, s.dg2 = c.green - a.green;
+    s.ab = a.blue, s.db1 = b.blue - a.blue, s.db2 = c.blue - a.blue;
+    bool spans = uses_spans(x0, x1, y0, y1);
     Edges e;
     if (spans)
         e = edges_of(a, b, c);
     for (int32_t i = y0; i <= y1; i++) {
+        int32_t j0, j1;
+        if (!row_columns(e, spans, x0, x1, i, j0, j1))
+            continue;
         float py = (float)i + 0.5f;
-        int32_t j0 = x0, j1 = x1;
-        if (spans) {
-            float left = 0.0f, right = 0.0f;
-            if (!row_span(e, py, left, right))
-                continue;
-            int32_t l = (int32_t)(left + 0.49f), r = (int32_t)(right - 0.49f);
-            j0 = l > x0 ? l : x0;
-            j1 = r < x1 ? r : x1;
-        }
-        if (wide) {
-            wide_row(v, x0, i, i - y0, j0, j1);
-        } else {
-            float beta_row = s.by * (py - a.sy), gamma_row = s.gy * (py - a.sy);
-            scalar_run(s, j0, j1, beta_row, gamma_row, frame_buffer + i * W, depth_buffer + i * W, rider_mask + i * W);
-        }
+        float beta_row = s.by * (py - a.sy), gamma_row = s.gy * (py - a.sy);
+        scalar_run(s, j0, j1, beta_row, gamma_row, i * W);
     }
+}
+
+// Two coordinates of each of four vertices as lanes: xs = (p0.sx .. p3.sx), ys likewise.
+inline void gather_xy(const ScreenVertex* p0, const ScreenVertex* p1, const ScreenVertex* p2, const ScreenVertex* p3,
+                      __m128& xs, __m128& ys)
+{
+    __m128 q0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p0->sx)));
+    __m128 q1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p1->sx)));
+    __m128 q2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p2->sx)));
+    __m128 q3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p3->sx)));
+    __m128 q01 = _mm_unpacklo_ps(q0, q1), q23 = _mm_unpacklo_ps(q2, q3);
+    xs = _mm_movelh_ps(q01, q23);
+    ys = _mm_movehl_ps(q23, q01);
+}
+
+// Four bound triangles at once: culling, pixel boxes and gradients, each lane computed as
+// culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. Lanes
+// past `lanes` repeat the first triangle and are dropped.
+void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
+{
+    const ScreenVertex* v[3][4];
+    alignas(16) int32_t sided[4];
+    for (uint32_t l = 0; l < 4; l++) {
+        const uint32_t* ix = tri[l < lanes ? l : 0].index;
+        v[0][l] = &screen_vertices[ix[0] & ~TRIANGLE_DOUBLE_SIDED];
+        v[1][l] = &screen_vertices[ix[1]];
+        v[2][l] = &screen_vertices[ix[2]];
+        sided[l] = ix[0] & TRIANGLE_DOUBLE_SIDED ? -1 : 0;
+    }
+    __m128 ax, ay, bx, by, cx, cy;
+    gather_xy(v[0][0], v[0][1], v[0][2], v[0][3], ax, ay);
+    gather_xy(v[1][0], v[1][1], v[1][2], v[1][3], bx, by);
+    gather_xy(v[2][0], v[2][1], v[2][2], v[2][3], cx, cy);
+    __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(bx, ax), _mm_sub_ps(cy, ay)), _mm_mul_ps(_mm_sub_ps(cx, ax), _mm_sub_ps(by, ay)));
+    // not (t > -0.006), or double-sided with t >= 0.006: a NaN area is drawn, as culled() has it
+    __m128 drawn = _mm_or_ps(_mm_cmpngt_ps(t, _mm_set1_ps(-0.006f)),
+                             _mm_and_ps(_mm_cmpge_ps(t, _mm_set1_ps(0.006f)),
+                                        _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(sided)))));
+    int draw_bits = _mm_movemask_ps(drawn) & ((1 << lanes) - 1);
+    if (!draw_bits)
+        return;
+    const __m128 half = _mm_set1_ps(0.5f), zero = _mm_setzero_ps();
+    __m128 fx0 = _mm_add_ps(_mm_min_ps(_mm_min_ps(ax, bx), cx), half);
+    __m128 fx1 = _mm_sub_ps(_mm_max_ps(_mm_max_ps(ax, bx), cx), half);
+    __m128 fy0 = _mm_add_ps(_mm_min_ps(_mm_min_ps(ay, by), cy), half);
+    __m128 fy1 = _mm_sub_ps(_mm_max_ps(_mm_max_ps(ay, by), cy), half);
+    __m128i ix0 = _mm_cvttps_epi32(_mm_max_ps(fx0, zero));
+    __m128i ix1 = _mm_cvttps_epi32(_mm_min_ps(fx1, _mm_set1_ps((float)(render_width - 1))));
+    __m128i iy0 = _mm_cvttps_epi32(_mm_max_ps(fy0, zero));
+    __m128i iy1 = _mm_cvttps_epi32(_mm_min_ps(fy1, _mm_set1_ps((float)(render_height - 1))));
+    // With a number for t the one-at-a-time box is the same, so an empty one is skipped here.
+    __m128 ordered = _mm_cmpord_ps(t, t);
+    __m128i empty = _mm_or_si128(_mm_cmplt_epi32(ix1, ix0), _mm_cmplt_epi32(iy1, iy0));
+    int skip_bits = _mm_movemask_ps(_mm_and_ps(ordered, _mm_castsi128_ps(empty)));
+    draw_bits &= ~skip_bits;
+    if (!draw_bits)
+        return;
+    const __m128 far_off = _mm_set1_ps(1e6f), near_off = _mm_set1_ps(-1e6f);
+    __m128 in_range = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(fx0, near_off), _mm_cmplt_ps(fx1, far_off)),
+                                 _mm_and_ps(_mm_cmpgt_ps(fy0, near_off), _mm_cmplt_ps(fy1, far_off)));
+    __m128i inside = _mm_and_si128(
+        _mm_andnot_si128(_mm_cmplt_epi32(ix0, _mm_set1_epi32(region.min_x)), _mm_cmplt_epi32(ix1, _mm_set1_epi32(region.max_x + 1))),
+        _mm_andnot_si128(_mm_cmplt_epi32(iy0, _mm_set1_epi32(region.min_y)), _mm_cmplt_epi32(iy1, _mm_set1_epi32(region.max_y + 1))));
+    __m128i spare = _mm_cmplt_epi32(ix1, _mm_set1_epi32(render_width - 3));
+    __m128 wide = _mm_and_ps(_mm_and_ps(ordered, in_range), _mm_castsi128_ps(_mm_and_si128(inside, spare)));
+    int wide_bits = _mm_movemask_ps(wide);
+    __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
+    __m128 gbx = _mm_mul_ps(_mm_sub_ps(cy, ay), inv), gby = _mm_mul_ps(_mm_sub_ps(ax, cx), inv);
+    alignas(16) float ts[4], ggx[4], ggy[4];
+    alignas(16) int32_t x0[4], x1[4], y0[4], y1[4];
+    _mm_store_ps(ts, t);
+    _mm_store_ps(ggx, _mm_mul_ps(_mm_sub_ps(ay, by), inv));
+    _mm_store_ps(ggy, _mm_mul_ps(_mm_sub_ps(bx, ax), inv));
+    _mm_store_si128(reinterpret_cast<__m128i*>(x0), ix0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(x1), ix1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(y0), iy0);
+    _mm_store_si128(reinterpret_cast<__m128i*>(y1), iy1);
+    // per lane: asx, asy, bx, by
+    __m128 h0 = ax, h1 = ay, h2 = gbx, h3 = gby;
+    _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+    const __m128 head[4] = {h0, h1, h2, h3};
+    while (draw_bits) {
+        int l = __builtin_ctz((unsigned)draw_bits);
+        draw_bits &= draw_bits - 1;
+        const ScreenVertex &a = *v[0][l], &b = *v[1][l], &c = *v[2][l];
+        if (wide_bits >> l & 1) {
+            __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
+            if (channels_in_range(A, B, C)) {
+                mark_triangle(a, b, c, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
+                continue;
+            }
+        }
+        fill_triangle(a, b, c, ts[l], region);
+    }
+}
+
+// Pixel (j, i) in the colour of marked triangle k, by the expressions of the other paths; its
+// channels are known to pack into bytes without saturating.
+inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
+{
+    const MarkedTriangle& m = marked[k];
+    float px = (float)j + 0.5f - m.asx, dy = (float)i + 0.5f - m.asy;
+    float beta = m.bx * px + m.by * dy;
+    float gamma = m.gx * px + m.gy * dy;
+    __m128 c = _mm_add_ps(_mm_add_ps(_mm_load_ps(m.base), _mm_mul_ps(_mm_load_ps(m.to_b), _mm_set1_ps(beta))),
+                          _mm_mul_ps(_mm_load_ps(m.to_c), _mm_set1_ps(gamma)));
+    __m128i ch = _mm_cvttps_epi32(c);
+    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
+    int32_t at = i * render_width + j;
+    frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
+    rider_mask[at] = 1;
+}
+
+// Mask bytes of four pixels: set to 1 where the lane is marked, the other bytes kept.
+constexpr uint32_t lane_bytes(uint32_t bits, uint32_t byte)
+{
+    return (bits & 1 ? byte : 0u) | (bits & 2 ? byte << 8 : 0u) | (bits & 4 ? byte << 16 : 0u) | (bits & 8 ? byte << 24 : 0u);
+}
+struct MaskBytes {
+    uint32_t set, keep;
+};
+constexpr MaskBytes MASK_BYTES[16] = {
+    {lane_bytes(0, 1), ~lane_bytes(0, 0xFF)},   {lane_bytes(1, 1), ~lane_bytes(1, 0xFF)},
+    {lane_bytes(2, 1), ~lane_bytes(2, 0xFF)},   {lane_bytes(3, 1), ~lane_bytes(3, 0xFF)},
+    {lane_bytes(4, 1), ~lane_bytes(4, 0xFF)},   {lane_bytes(5, 1), ~lane_bytes(5, 0xFF)},
+    {lane_bytes(6, 1), ~lane_bytes(6, 0xFF)},   {lane_bytes(7, 1), ~lane_bytes(7, 0xFF)},
+    {lane_bytes(8, 1), ~lane_bytes(8, 0xFF)},   {lane_bytes(9, 1), ~lane_bytes(9, 0xFF)},
+    {lane_bytes(10, 1), ~lane_bytes(10, 0xFF)}, {lane_bytes(11, 1), ~lane_bytes(11, 0xFF)},
+    {lane_bytes(12, 1), ~lane_bytes(12, 0xFF)}, {lane_bytes(13, 1), ~lane_bytes(13, 0xFF)},
+    {lane_bytes(14, 1), ~lane_bytes(14, 0xFF)}, {lane_bytes(15, 1), ~lane_bytes(15, 0xFF)},
+};
+
+// Pixels j..j+3 of row i (all inside the region) in the colours of the triangles that marked
+// them, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
+void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
+{
+    const MarkedTriangle* m[4];
+    for (int l = 0; l < 4; l++)
+        m[l] = &marked[bits >> l & 1 ? marks[l] : marks[__builtin_ctz((unsigned)bits)]];
+    __m128 asx = _mm_load_ps(&m[0]->asx), asy = _mm_load_ps(&m[1]->asx), bx = _mm_load_ps(&m[2]->asx), by = _mm_load_ps(&m[3]->asx);
+    _MM_TRANSPOSE4_PS(asx, asy, bx, by);
+    __m128 g01 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[0]->gx))),
+                                 _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[1]->gx))));
+    __m128 g23 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[2]->gx))),
+                                 _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[3]->gx))));
+    __m128 gx = _mm_movelh_ps(g01, g23), gy = _mm_movehl_ps(g23, g01);
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half), asx);
+    __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), asy);
+    __m128 beta = _mm_add_ps(_mm_mul_ps(bx, px), _mm_mul_ps(by, dy));
+    __m128 gamma = _mm_add_ps(_mm_mul_ps(gx, px), _mm_mul_ps(gy, dy));
+    __m128i rgb = _mm_set1_epi32((int32_t)0xFF000000u);
+    // the records' colour parts as lanes: depth (unused), red, green, blue
+    __m128 b0 = _mm_load_ps(m[0]->base), b1 = _mm_load_ps(m[1]->base), b2 = _mm_load_ps(m[2]->base), b3 = _mm_load_ps(m[3]->base);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    __m128 e0 = _mm_load_ps(m[0]->to_b), e1 = _mm_load_ps(m[1]->to_b), e2 = _mm_load_ps(m[2]->to_b), e3 = _mm_load_ps(m[3]->to_b);
+    _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+    __m128 c0 = _mm_load_ps(m[0]->to_c), c1 = _mm_load_ps(m[1]->to_c), c2 = _mm_load_ps(m[2]->to_c), c3 = _mm_load_ps(m[3]->to_c);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    // the channels pack without carries: each is 0..255 (see channels_in_range)
+    __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b1, _mm_mul_ps(e1, beta)), _mm_mul_ps(c1, gamma)));
+    __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b2, _mm_mul_ps(e2, beta)), _mm_mul_ps(c2, gamma)));
+    __m128i B = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b3, _mm_mul_ps(e3, beta)), _mm_mul_ps(c3, gamma)));
+    rgb = _mm_or_si128(_mm_or_si128(rgb, R), _mm_or_si128(_mm_slli_epi32(G, 8), _mm_slli_epi32(B, 16)));
+    int32_t at = i * render_width + j;
+    __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), _mm_set_epi32(8, 4, 2, 1)), _mm_setzero_si128());
+    __m128i* pixels = reinterpret_cast<__m128i*>(frame_buffer + at);
+    __m128i old = _mm_loadu_si128(pixels);
+    _mm_storeu_si128(pixels, _mm_or_si128(_mm_andnot_si128(keep, rgb), _mm_and_si128(keep, old)));
+    uint32_t mask;
+    memcpy(&mask, rider_mask + at, 4);
+    mask = (mask & MASK_BYTES[bits].keep) | MASK_BYTES[bits].set;
+    memcpy(rider_mask + at, &mask, 4);
+}
+
+// Colours the pixels of the region that a marked triangle won last, and sets their mask.
+void resolve(const RiderBox& region)
+{
+    const __m128i none = _mm_set1_epi16((int16_t)NO_TRIANGLE);
+    for (int32_t i = region.min_y; i <= region.max_y; i++) {
+        const uint16_t* marks = pixel_triangle + i * render_width;
+        int32_t j = region.min_x;
+        for (; j + 4 <= region.max_x + 1; j += 4) {
+            // one bit per marked pixel
+            __m128i is_none = _mm_cmpeq_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + j)), none);
+            int bits = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(is_none, is_none))) & 0xF;
+            if (bits)
+                resolve_four(i, j, marks + j, bits);
+        }
+        for (; j <= region.max_x; j++)
+            if (marks[j] != NO_TRIANGLE)
+                resolve_pixel(i, j, marks[j]);
+    }
+}
+
+void clear_marks(const RiderBox& region)
+{
+    for (int32_t i = region.min_y; i <= region.max_y; i++) {
+        uint16_t* row = pixel_triangle + i * render_width;
+        for (int32_t j = region.min_x; j <= region.max_x; j++)
+            row[j] = NO_TRIANGLE;
+    }
+    marked_count = 0;
 }
 
 } // namespace
@@ -372,8 +628,15 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
 void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool double_sided)
 {
     float t;
-    if (!culled(a, b, c, double_sided, t))
-        fill_triangle(a, b, c, t);
+    if (culled(a, b, c, double_sided, t))
+        return;
+    PixelBox box = pixel_box(a, b, c, t);
+    if (box.x1 < box.x0 || box.y1 < box.y0)
+        return;
+    RiderBox region = {box.x0, box.y0, box.x1, box.y1};
+    clear_marks(region);
+    fill_triangle(a, b, c, t, region);
+    resolve(region);
 }
 
 void draw_rider_triangles()
@@ -381,6 +644,7 @@ void draw_rider_triangles()
     uint32_t n = rider_vertex_count(), tc = rider_triangle_count();
     if (n < 1 || n > RIDER_MAX_VERTICES || tc > RIDER_MAX_TRIANGLES)
         return;
+    bind_mesh_vertices();
     RiderBox& box = rider_bbox;
     box.min_x = clampi(box.min_x, render_width - 1);
     box.max_x = clampi(box.max_x, render_width - 1);
@@ -389,19 +653,10 @@ void draw_rider_triangles()
     if (box.max_y >= box.min_y && box.max_x >= box.min_x)
         for (int32_t i = box.min_y; i <= box.max_y; i++)
             memset(rider_mask + i * render_width + box.min_x, 0, (size_t)(box.max_x - box.min_x + 1));
+    clear_marks(box);
 
-    const MeshVertex* verts = rider_vertices();
-    const MeshTriangle* tris = rider_triangles();
-    for (uint32_t k = 0; k < tc; k++) {
-        const uint32_t* ix = tris[k].index;
-        if (ix[0] >= n || ix[1] >= n || ix[2] >= n)
-            continue;
-        const MeshVertex& first = verts[ix[0]];
-        bool double_sided = first.bone == BONE_BOARD && first.position.y < 0.15f; // the board's underside
-        const ScreenVertex &a = screen_vertices[ix[0]], &b = screen_vertices[ix[1]], &c = screen_vertices[ix[2]];
-        float t;
-        if (!culled(a, b, c, double_sided, t))
-            fill_triangle(a, b, c, t);
-    }
+    for (uint32_t k = 0; k < bound_triangle_count; k += 4)
+        draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
+    resolve(box);
     smooth_silhouette(box);
 }

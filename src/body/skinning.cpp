@@ -9,6 +9,8 @@
 #include "world/world.h"
 
 VertexBinding vertex_bindings[RIDER_MAX_VERTICES];
+MeshTriangle bound_triangles[RIDER_MAX_TRIANGLES];
+uint32_t bound_triangle_count;
 BoneFrame limb_blend_upper[LIMB_COUNT][LIMB_BLEND_STEPS];
 BoneFrame limb_blend_lower[LIMB_COUNT][LIMB_BLEND_STEPS];
 Vec3 skinned_positions[RIDER_MAX_VERTICES];
@@ -122,6 +124,17 @@ void bind_mesh_vertices()
     uint32_t count = n < RIDER_MAX_VERTICES ? n : RIDER_MAX_VERTICES;
     for (uint32_t i = 0; i < count; i++)
         vertex_bindings[i] = bind_vertex(v[i]);
+    const MeshTriangle* tris = rider_triangles();
+    bool drawable = n <= RIDER_MAX_VERTICES && t <= RIDER_MAX_TRIANGLES; // else nothing is drawn
+    bound_triangle_count = 0;
+    for (uint32_t k = 0; drawable && k < t; k++) {
+        const uint32_t* ix = tris[k].index;
+        if (ix[0] >= n || ix[1] >= n || ix[2] >= n)
+            continue;
+        const MeshVertex& first = v[ix[0]];
+        bool double_sided = first.bone == BONE_BOARD && first.position.y < 0.15f; // the board's underside
+        bound_triangles[bound_triangle_count++] = {{ix[0] | (double_sided ? TRIANGLE_DOUBLE_SIDED : 0u), ix[1], ix[2]}};
+    }
     binding_key = {n, t, mesh_generation};
 }
 
