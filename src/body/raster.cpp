@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "body/body.h"
+#include "world/world.h"
 
 uint8_t rider_mask[MAX_RENDER_PIXELS];
 
@@ -72,9 +73,10 @@ void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gam
         mask[j] = 1;
         marks[j] = NO_TRIANGLE;
         depths[j] = z;
-        uint32_t R = (uint32_t)(int32_t)(s.ar + s.dr1 * beta + s.dr2 * gamma);
-        uint32_t G = (uint32_t)(int32_t)(s.ag + s.dg1 * beta + s.dg2 * gamma);
-        uint32_t B = (uint32_t)(int32_t)(s.ab + s.db1 * beta + s.db2 * gamma);
+        // cvttss2si: truncation, and a defined 0x80000000 for channels that are not numbers
+        uint32_t R = (uint32_t)_mm_cvttss_si32(_mm_set_ss(s.ar + s.dr1 * beta + s.dr2 * gamma));
+        uint32_t G = (uint32_t)_mm_cvttss_si32(_mm_set_ss(s.ag + s.dg1 * beta + s.dg2 * gamma));
+        uint32_t B = (uint32_t)_mm_cvttss_si32(_mm_set_ss(s.ab + s.db1 * beta + s.db2 * gamma));
         pixels[j] = 0xFF000000u | B << 16 | G << 8 | R;
     }
 }
@@ -294,11 +296,13 @@ inline PixelBox pixel_box(const ScreenVertex& a, const ScreenVertex& b, const Sc
         box.fx0 = min3(a.sx, b.sx, c.sx) + 0.5f, box.fx1 = max3(a.sx, b.sx, c.sx) - 0.5f;
         box.fy0 = min3(a.sy, b.sy, c.sy) + 0.5f, box.fy1 = max3(a.sy, b.sy, c.sy) - 0.5f;
     }
-    // maxss(v, 0) is v > 0 ? v : 0 and minss(v, hi) is v < hi ? v : hi, NaN included.
+    // maxss(v, 0) is v > 0 ? v : 0 and minss(v, hi) is v < hi ? v : hi, NaN included. The first
+    // column and row are limited on both sides, so no value converts to INT_MIN; one past the
+    // frame leaves the box empty, as it was.
     const __m128 zero = _mm_setzero_ps();
-    box.x0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(box.fx0), zero));
+    box.x0 = _mm_cvttss_si32(_mm_min_ss(_mm_max_ss(_mm_set_ss(box.fx0), zero), _mm_set_ss((float)render_width)));
     box.x1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(box.fx1), _mm_set_ss((float)(render_width - 1))));
-    box.y0 = _mm_cvttss_si32(_mm_max_ss(_mm_set_ss(box.fy0), zero));
+    box.y0 = _mm_cvttss_si32(_mm_min_ss(_mm_max_ss(_mm_set_ss(box.fy0), zero), _mm_set_ss((float)render_height)));
     box.y1 = _mm_cvttss_si32(_mm_min_ss(_mm_set_ss(box.fy1), _mm_set_ss((float)(render_height - 1))));
     return box;
 }
@@ -314,9 +318,10 @@ inline bool row_columns(const Edges& e, bool spans, int32_t x0, int32_t x1, int3
     float left = 0.0f, right = 0.0f;
     if (!row_span(e, (float)i + 0.5f, left, right))
         return false;
-    int32_t l = (int32_t)(left + 0.49f), r = (int32_t)(right - 0.49f);
-    j0 = l > x0 ? l : x0;
-    j1 = r < x1 ? r : x1;
+    // Limited in float before the conversion (NaN to the low end): the same columns as limiting
+    // the truncated values, and no edge far off or not a number converts out of range.
+    j0 = (int32_t)clamp_safe(left + 0.49f, (float)x0, (float)(x1 + 1));
+    j1 = (int32_t)clamp_safe(right - 0.49f, (float)(x0 - 1), (float)x1);
     return true;
 }
 
@@ -464,9 +469,9 @@ void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
     __m128 fx1 = _mm_sub_ps(_mm_max_ps(_mm_max_ps(ax, bx), cx), half);
     __m128 fy0 = _mm_add_ps(_mm_min_ps(_mm_min_ps(ay, by), cy), half);
     __m128 fy1 = _mm_sub_ps(_mm_max_ps(_mm_max_ps(ay, by), cy), half);
-    __m128i ix0 = _mm_cvttps_epi32(_mm_max_ps(fx0, zero));
+    __m128i ix0 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(fx0, zero), _mm_set1_ps((float)render_width)));
     __m128i ix1 = _mm_cvttps_epi32(_mm_min_ps(fx1, _mm_set1_ps((float)(render_width - 1))));
-    __m128i iy0 = _mm_cvttps_epi32(_mm_max_ps(fy0, zero));
+    __m128i iy0 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(fy0, zero), _mm_set1_ps((float)render_height)));
     __m128i iy1 = _mm_cvttps_epi32(_mm_min_ps(fy1, _mm_set1_ps((float)(render_height - 1))));
     // With a number for t the one-at-a-time box is the same, so an empty one is skipped here.
     __m128 ordered = _mm_cmpord_ps(t, t);

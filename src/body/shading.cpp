@@ -39,7 +39,6 @@ constexpr Occluder OCCLUDERS[8] = {
     {BONE_TORSO, 0.21f, 0.355f},        // 10 front forearm
 };
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float pow8(float x)
 {
@@ -130,8 +129,8 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
     float ar = 0.93f * amb, ag = 0.98f * amb, ab = 1.08f * amb;
     if (lens) {
         Vec3 refl = n * (2.0f * f) - v;
-        int32_t u = (int32_t)clampf(915.0f * refl.x + 990.0f, 0.0f, (float)(BACKDROP_WIDTH - 1));
-        int32_t w = (int32_t)clampf(490.0f - 470.0f * refl.y, 0.0f, (float)(BACKDROP_HEIGHT - 1));
+        int32_t u = table_index(915.0f * refl.x + 990.0f, BACKDROP_WIDTH); // NaN and infinities land on an edge
+        int32_t w = table_index(490.0f - 470.0f * refl.y, BACKDROP_HEIGHT);
         const uint32_t* backdrop = reinterpret_cast<const uint32_t*>(asset_block(0));
         uint32_t px = backdrop[w * BACKDROP_WIDTH + u];
         r0 = (float)(int32_t)(0.45f * (float)channel_r(px));
@@ -144,9 +143,9 @@ Rgb shade_rider_vertex(Vec3 p, Vec3 n, Vec3 v, const MeshVertex& vertex)
         specular += 27.0f * up * up;
     }
     Rgb out;
-    out.red = clampf((L.cr * diff + ar) * r0 + 9.0f * bounce + L.sr * specular, 0.0f, 255.0f);
-    out.green = clampf((0.92f * diff + ag) * g0 + 14.0f * bounce + specular, 0.0f, 255.0f);
-    out.blue = clampf((L.cb * diff + ab) * b0 + 20.0f * bounce + L.sb * specular, 0.0f, 255.0f);
+    out.red = clamp_safe((L.cr * diff + ar) * r0 + 9.0f * bounce + L.sr * specular, 0.0f, 255.0f);
+    out.green = clamp_safe((0.92f * diff + ag) * g0 + 14.0f * bounce + specular, 0.0f, 255.0f);
+    out.blue = clamp_safe((L.cb * diff + ab) * b0 + 20.0f * bounce + L.sb * specular, 0.0f, 255.0f);
     return out;
 }
 
@@ -157,8 +156,8 @@ inline __m128 splat(float v) { return _mm_set1_ps(v); }
 inline __m128 select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
 // !(v >= 0) ? 0 : (v > 1 ? 1 : v); minps(1, v) is 1 < v ? 1 : v, NaN kept for the mask to clear
 inline __m128 clamp01_4(__m128 v) { return _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_min_ps(splat(1.0f), v)); }
-// v < lo ? lo : (v > hi ? hi : v)
-inline __m128 clampf_4(__m128 v, float lo, float hi) { return _mm_max_ps(splat(lo), _mm_min_ps(splat(hi), v)); }
+// clamp_safe(v, 0, hi): !(v >= 0) ? 0 : (v > hi ? hi : v), NaN to 0
+inline __m128 clamp_4(__m128 v, float hi) { return _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_min_ps(splat(hi), v)); }
 inline __m128 dot_4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
@@ -254,8 +253,8 @@ int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blu
     diff = select(jacket, mul(diff, splat(0.82f)), diff);
     specular = select(jacket, add(mul(splat(7.0f), rim), mul(splat(0.59f), specular)), specular);
     __m128 ar = mul(splat(0.93f), amb), ag = mul(splat(0.98f), amb), ab = mul(splat(1.08f), amb);
-    red = clampf_4(add(add(mul(add(mul(splat(L.cr), diff), ar), r0), mul(splat(9.0f), bounce)), mul(splat(L.sr), specular)), 0.0f, 255.0f);
-    green = clampf_4(add(add(mul(add(mul(splat(0.92f), diff), ag), g0), mul(splat(14.0f), bounce)), specular), 0.0f, 255.0f);
-    blue = clampf_4(add(add(mul(add(mul(splat(L.cb), diff), ab), b0), mul(splat(20.0f), bounce)), mul(splat(L.sb), specular)), 0.0f, 255.0f);
+    red = clamp_4(add(add(mul(add(mul(splat(L.cr), diff), ar), r0), mul(splat(9.0f), bounce)), mul(splat(L.sr), specular)), 255.0f);
+    green = clamp_4(add(add(mul(add(mul(splat(0.92f), diff), ag), g0), mul(splat(14.0f), bounce)), specular), 255.0f);
+    blue = clamp_4(add(add(mul(add(mul(splat(L.cb), diff), ab), b0), mul(splat(20.0f), bounce)), mul(splat(L.sb), specular)), 255.0f);
     return scalar_lanes;
 }

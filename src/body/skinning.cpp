@@ -374,6 +374,7 @@ void draw_rider(const RiderState& r)
         box.max_x = lanes[2][l] > box.max_x ? lanes[2][l] : box.max_x;
         box.max_y = lanes[3][l] > box.max_y ? lanes[3][l] : box.max_y;
     }
-    rider_bbox = {(int32_t)(box.min_x - 2.0f), (int32_t)(box.min_y - 2.0f), (int32_t)(box.max_x + 2.0f),
-                  (int32_t)(box.max_y + 2.0f)};
+    // limited first so that a vertex projected from next to the eye cannot convert out of range
+    rider_bbox = {(int32_t)clamp_safe(box.min_x - 2.0f, -1e6f, 1e6f), (int32_t)clamp_safe(box.min_y - 2.0f, -1e6f, 1e6f),
+                  (int32_t)clamp_safe(box.max_x + 2.0f, -1e6f, 1e6f), (int32_t)clamp_safe(box.max_y + 2.0f, -1e6f, 1e6f)};
 }
