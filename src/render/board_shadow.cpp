@@ -1,6 +1,7 @@
 // Contact shadow: soft blobs under the board, and the body's shadow cast along the sun from a
 // low-polygon hull of the posed mesh, rasterised at a quarter of the resolution and blurred.
 #include <cmath>
+#include <cstring>
 
 #include "body/body.h"
 #include "game/game.h"
@@ -36,6 +37,11 @@ static void draw_blobs(float h)
     }
 }
 
+// Per cell row of the work box: the first and last column whose mask, or blur, is not 0
+// (first > last for a clear row), so the blur and the composite skip the clear snow around.
+static int16_t mask_first[SHADOW_GRID_ROWS], mask_last[SHADOW_GRID_ROWS];
+static int16_t blur_first[SHADOW_GRID_ROWS], blur_last[SHADOW_GRID_ROWS];
+
 // Per cell column of one pixel row: the blur weights of the cell rows above and below,
 // mixed for that row (times 4, the fraction's denominator), with a spare entry at the end.
 static int16_t row_weight[SHADOW_GRID_COLUMNS + 2];
@@ -53,18 +59,20 @@ static void composite_body_shadow(uint32_t colour, float far, int32_t gw, int32_
     for (int32_t t = r0; t < r1; t++) {
         const uint8_t* above = shadow_blur + t * gw;
         const uint8_t* below = above + gw;
-        bool any = false;
-        for (int32_t u = c0; u <= c1; u++)
-            any |= (above[u] | below[u]) != 0;
-        if (!any) // most of the box is clear snow
+        // block u mixes cells u and u + 1 of rows t and t + 1
+        int32_t lo = (blur_first[t] < blur_first[t + 1] ? blur_first[t] : blur_first[t + 1]) - 1;
+        int32_t hi = blur_last[t] > blur_last[t + 1] ? blur_last[t] : blur_last[t + 1];
+        lo = lo > c0 ? lo : c0;
+        hi = hi < c1 - 1 ? hi : c1 - 1;
+        if (lo > hi) // most of the box is clear snow
             continue;
         for (int32_t fy = 0; fy < 4; fy++) {
-            for (int32_t u = c0; u <= c1; u++)
+            for (int32_t u = lo; u <= hi + 1; u++)
                 row_weight[u] = (int16_t)(above[u] * (4 - fy) + below[u] * fy);
             int32_t y = 4 * t + fy;
             uint32_t* line = frame_buffer + y * render_width;
             const float* depth = depth_buffer + y * render_width;
-            for (int32_t u = c0; u < c1; u++) {
+            for (int32_t u = lo; u <= hi; u++) {
                 int32_t e0 = row_weight[u], e1 = row_weight[u + 1];
                 if ((e0 | e1) == 0)
                     continue;
@@ -157,17 +165,44 @@ static void draw_body_shadow(const RiderState& p, float h)
     float fade = clamp01(1.0f - 0.244f * h);
     float strength = course_index == 1 ? 65.0f : 137.0f;
     float scale = 0.0625f * fade * (0.77f * terrain_light(pos) + 0.23f) * strength;
+    // s is at most 16: its weight for every s, as the product would give it
+    uint8_t weight_of_sum[17];
+    for (int32_t k = 0; k <= 16; k++)
+        weight_of_sum[k] = (uint8_t)((float)k * scale);
     for (int32_t r = r0; r <= r1; r++) {
-        for (int32_t c = c0; c <= c1; c++) {
-            uint8_t& out = shadow_blur[r * gw + c];
-            if (r == r0 || r == r1 || c == c0 || c == c1) {
-                out = 0;
-                continue;
+        int16_t first = (int16_t)c1, last = (int16_t)c0;
+        for (int32_t c = c0; c <= c1; c++)
+            if (shadow_mask[r * gw + c]) {
+                first = first < c ? first : (int16_t)c;
+                last = (int16_t)c;
             }
+        mask_first[r] = first;
+        mask_last[r] = last;
+    }
+    for (int32_t r = r0; r <= r1; r++) {
+        memset(shadow_blur + r * gw + c0, 0, (size_t)(c1 - c0 + 1));
+        blur_first[r] = (int16_t)c1;
+        blur_last[r] = (int16_t)c0;
+        if (r == r0 || r == r1) // the box's edges stay 0
+            continue;
+        // cells beyond the covered ones by more than one have a clear neighbourhood
+        int32_t lo = mask_first[r - 1];
+        lo = mask_first[r] < lo ? mask_first[r] : lo;
+        lo = mask_first[r + 1] < lo ? mask_first[r + 1] : lo;
+        int32_t hi = mask_last[r - 1];
+        hi = mask_last[r] > hi ? mask_last[r] : hi;
+        hi = mask_last[r + 1] > hi ? mask_last[r + 1] : hi;
+        lo = lo - 1 > c0 + 1 ? lo - 1 : c0 + 1;
+        hi = hi + 1 < c1 - 1 ? hi + 1 : c1 - 1;
+        if (lo > hi)
+            continue;
+        blur_first[r] = (int16_t)lo;
+        blur_last[r] = (int16_t)hi;
+        for (int32_t c = lo; c <= hi; c++) {
             const uint8_t* m = shadow_mask + r * gw + c;
-            int32_t s = m[-gw - 1] + 2 * m[-gw] + m[-gw + 1] + 2 * m[-1] + 4 * m[0] + 2 * m[1] + m[gw - 1] + 2 * m[gw] +
-                        m[gw + 1];
-            out = (uint8_t)((float)s * scale);
+            int32_t sum = m[-gw - 1] + 2 * m[-gw] + m[-gw + 1] + 2 * m[-1] + 4 * m[0] + 2 * m[1] + m[gw - 1] +
+                          2 * m[gw] + m[gw + 1];
+            shadow_blur[r * gw + c] = weight_of_sum[sum];
         }
     }
 
