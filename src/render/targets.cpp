@@ -27,7 +27,13 @@ void fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int3
                 row[i] = colour;
         } else {
             uint32_t wa = a < 0 ? 0u : (uint32_t)a;
-            for (int32_t i = x0; i < x1; i++)
+            const __m128i weights = _mm_set1_epi32((int)wa), all = _mm_set1_epi32(-1);
+            int32_t i = x0;
+            for (; i + 4 <= x1; i += 4) {
+                __m128i* p = (__m128i*)(row + i);
+                _mm_storeu_si128(p, blend_four(_mm_loadu_si128(p), colour, weights, all));
+            }
+            for (; i < x1; i++)
                 row[i] = blend_rgb(row[i], colour, wa);
         }
     }
