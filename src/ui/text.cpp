@@ -30,21 +30,25 @@ int32_t text_width(const char* text, int32_t height)
     return w;
 }
 
+// Font column of each column l of a glyph cell of the current text: l * 40 / cell.
+static constexpr int MAX_MAPPED_CELL = 1024; // texts over about 1430 pixels tall divide per pixel
+static uint8_t font_column[MAX_MAPPED_CELL];
+
 static void draw_glyph(int32_t left, int32_t y, int32_t height, int32_t cell, const uint8_t* glyph, uint32_t colour)
 {
+    // the cell's columns inside the frame, found once for all its rows
+    int32_t l0 = left < 0 ? -left : 0;
+    int32_t l1 = render_width - left < cell ? render_width - left : cell;
     for (int32_t j = 0; j < height; j++) {
         int32_t row = y + j;
         if (row < 0 || row >= render_height)
             continue;
         const uint8_t* font_row = glyph + (j * GLYPH_ROWS / height) * GLYPH_COLUMNS;
         uint32_t* out = frame_buffer + row * render_width;
-        for (int32_t l = 0; l < cell; l++) {
-            int32_t col = left + l;
-            if (col < 0 || col >= render_width)
-                continue;
-            uint32_t d = font_row[l * GLYPH_COLUMNS / cell];
+        for (int32_t l = l0; l < l1; l++) {
+            uint32_t d = font_row[cell <= MAX_MAPPED_CELL ? font_column[l] : l * GLYPH_COLUMNS / cell];
             if (d != 0)
-                out[col] = blend_rgb(out[col], colour, d);
+                out[left + l] = blend_rgb(out[left + l], colour, d);
         }
     }
 }
@@ -55,6 +59,8 @@ void text_colour(int32_t x, int32_t y, int32_t height, const char* text, uint32_
         x -= text_width(text, height) / align;
     const uint8_t* font = font_glyphs();
     int32_t cell = height * GLYPH_COLUMNS / GLYPH_ROWS;
+    for (int32_t l = 0; l < cell && l < MAX_MAPPED_CELL; l++)
+        font_column[l] = (uint8_t)(l * GLYPH_COLUMNS / cell);
     for (const char* p = text; *p; p++) {
         char c = *p;
         int32_t a = advance(c, height);
