@@ -1,6 +1,7 @@
 // Snow spray: particles born from recent ring frames; the first hundred may become shaded puffs
 // accumulated in a coarse cell buffer and composited once, the rest are small glows.
 #include <cmath>
+#include <emmintrin.h> // four pixels of a resolved cell row at a time
 
 #include "game/game.h"
 #include "render/effects.h"
@@ -76,27 +77,63 @@ void spray_splat(float x, float y, float r, float depth, float alpha, float skew
     }
 }
 
+// Per pixel column of the cell row being resolved: its cell's kept weight, colour and
+// whether the cell was touched, with spare lanes for the last group of four.
+static int32_t resolve_keep[MAX_RENDER_WIDTH + 4];
+static uint32_t resolve_colour[MAX_RENDER_WIDTH + 4];
+static int32_t resolve_touched[MAX_RENDER_WIDTH + 4];
+
 void spray_resolve()
 {
     int32_t rows = cell_rows();
     int32_t cs = spray_cell_size;
+    const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32((int)0xFF000000u);
     for (int32_t i = 0; i < rows; i++) {
-        for (int32_t j = spray_row_min[i]; j <= spray_row_max[i]; j++) {
+        int32_t j0 = spray_row_min[i], j1 = spray_row_max[i];
+        if (j0 > j1)
+            continue;
+        // spread the cells over their pixel columns, then resolve each pixel row four at a time
+        int32_t x0 = j0 * cs, x1 = (j1 + 1) * cs < render_width ? (j1 + 1) * cs : render_width;
+        for (int32_t j = j0; j <= j1; j++) {
             SprayCell& cell = spray_cells[i * SPRAY_CELL_COLUMNS + j];
-            if (cell.total == 0)
-                continue;
-            uint32_t keep = 256u - (cell.total > 256u ? 256u : cell.total);
-            for (int32_t y = i * cs; y < i * cs + cs && y < render_height; y++) {
-                uint32_t* line = frame_buffer + y * render_width;
-                for (int32_t x = j * cs; x < j * cs + cs && x < render_width; x++) {
-                    uint32_t px = line[x];
-                    uint32_t rb = ((px & 0xFF00FFu) * keep >> 8) & 0xFF00FFu;
-                    uint32_t g = ((px & 0xFF00u) * keep >> 8) & 0xFF00u;
-                    line[x] = ((rb | g) + cell.colour) | 0xFF000000u;
-                }
+            int32_t keep = 256 - (int32_t)(cell.total > 256u ? 256u : cell.total);
+            for (int32_t x = j * cs; x < j * cs + cs; x++) {
+                resolve_keep[x] = keep;
+                resolve_colour[x] = cell.colour;
+                resolve_touched[x] = cell.total != 0 ? -1 : 0;
             }
             cell.colour = 0;
             cell.total = 0;
+        }
+        for (int32_t y = i * cs; y < i * cs + cs && y < render_height; y++) {
+            uint32_t* line = frame_buffer + y * render_width;
+            int32_t x = x0;
+            // per channel (c keep) >> 8 stays below 256, and the colour is added to the whole
+            // pixel as one 32-bit sum, as the scalar rule does
+            for (; x + 4 <= x1; x += 4) {
+                const __m128i touched = _mm_loadu_si128((const __m128i*)(resolve_touched + x));
+                if (_mm_movemask_epi8(touched) == 0)
+                    continue;
+                const __m128i k = _mm_loadu_si128((const __m128i*)(resolve_keep + x));
+                const __m128i k2 = _mm_unpacklo_epi16(_mm_packs_epi32(k, k), _mm_packs_epi32(k, k));
+                const __m128i px = _mm_loadu_si128((const __m128i*)(line + x));
+                const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi32(k2, k2)), 8);
+                const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi32(k2, k2)), 8);
+                const __m128i kept = _mm_andnot_si128(opaque, _mm_packus_epi16(lo, hi));
+                const __m128i out =
+                    _mm_or_si128(_mm_add_epi32(kept, _mm_loadu_si128((const __m128i*)(resolve_colour + x))), opaque);
+                _mm_storeu_si128((__m128i*)(line + x),
+                                 _mm_or_si128(_mm_and_si128(touched, out), _mm_andnot_si128(touched, px)));
+            }
+            for (; x < x1; x++) {
+                if (!resolve_touched[x])
+                    continue;
+                uint32_t keep = (uint32_t)resolve_keep[x];
+                uint32_t px = line[x];
+                uint32_t rb = ((px & 0xFF00FFu) * keep >> 8) & 0xFF00FFu;
+                uint32_t g = ((px & 0xFF00u) * keep >> 8) & 0xFF00u;
+                line[x] = ((rb | g) + resolve_colour[x]) | 0xFF000000u;
+            }
         }
     }
 }
