@@ -23,6 +23,43 @@ TrackExtent track_extent(const RiderState& q)
     return t;
 }
 
+// clamp01 in four lanes: NaN goes to 0 as the scalar one does (MAXPS returns its second
+// operand then); a -0 comes out +0, which no weight below can tell apart.
+static inline __m128 clamp01_four(__m128 v)
+{
+    return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+}
+
+// Columns col .. c_end of one groove row, four at a time with the scalar rule's operations in
+// its order; returns the first column left for the scalar loop.
+static int32_t groove_four(uint32_t* line, const float* depth, int32_t col, int32_t c_end, float centre, float hw,
+                           float hidden, float fade_z, float powder, float carve)
+{
+    const __m128 vc = _mm_set1_ps(centre), vhw = _mm_set1_ps(hw), vh = _mm_set1_ps(hidden);
+    const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 vfade = _mm_set1_ps(fade_z), vp = _mm_set1_ps(powder), vk = _mm_set1_ps(carve);
+    for (; col + 3 <= c_end; col += 4) {
+        const __m128 shown = _mm_cmpnlt_ps(_mm_loadu_ps(depth + col), vh); // hidden under anything nearer
+        if (_mm_movemask_ps(shown) == 0)
+            continue;
+        const __m128 m = _mm_div_ps(_mm_sub_ps(_mm_cvtepi32_ps(_mm_setr_epi32(col, col + 1, col + 2, col + 3)), vc), vhw);
+        const __m128 nrm = _mm_andnot_ps(sign, m);
+        const __m128 lip = clamp01_four(_mm_mul_ps(_mm_set1_ps(5.0f), _mm_sub_ps(nrm, _mm_set1_ps(0.68f))));
+        const __m128 groove = clamp01_four(
+            _mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(12.0f), _mm_andnot_ps(sign, _mm_add_ps(_mm_set1_ps(0.42f), m)))));
+        const __m128 fade = _mm_mul_ps(vfade, clamp01_four(_mm_mul_ps(_mm_set1_ps(10.0f), _mm_sub_ps(one, nrm))));
+        __m128 t = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(57.0f), lip), _mm_mul_ps(_mm_set1_ps(22.0f), groove));
+        t = _mm_add_ps(_mm_add_ps(_mm_add_ps(t, vp), vk), _mm_set1_ps(22.0f));
+        const __m128i weight = _mm_cvttps_epi32(_mm_mul_ps(t, fade));
+        const __m128 lit = _mm_and_ps(_mm_cmpgt_ps(nrm, _mm_set1_ps(0.68f)), _mm_cmpgt_ps(m, zero));
+        const __m128i colours = _mm_or_si128(_mm_and_si128(_mm_castps_si128(lit), _mm_set1_epi32((int)LIP_COLOUR)),
+                                             _mm_andnot_si128(_mm_castps_si128(lit), _mm_set1_epi32((int)GROOVE_COLOUR)));
+        __m128i* out = (__m128i*)(line + col);
+        _mm_storeu_si128(out, blend_four(_mm_loadu_si128(out), colours, weight, _mm_castps_si128(shown)));
+    }
+    return col;
+}
+
 void draw_board_tracks(const RiderState& p, int32_t frames_back)
 {
     int32_t newest = replay_count - (frames_back > 1 ? frames_back : 1);
@@ -44,6 +81,9 @@ void draw_board_tracks(const RiderState& p, int32_t frames_back)
         float w = k * te.half_width * camera.focal / d;
         if (chain && y0 < y && y - y0 < 0.24f * (float)render_height) {
             float fade_z = clamp01(1.45f + 0.135f * (q.pos_z - p.pos_z));
+            // with powder and carve load in [0, 1] every weight lies in 0..132, as the lanes need
+            const bool lanes = q.powder >= 0.0f && q.powder <= 1.0f && q.carve_load >= 0.0f && q.carve_load <= 1.0f;
+            const float powder = 19.0f * q.powder, carve = 12.0f * q.carve_load;
             int32_t row_end = (int32_t)clamp_safe(y, -1.0f, (float)(render_height - 1));
             for (int32_t row = table_index(y0, render_height + 1) + 1; row <= row_end; row++) {
                 float fr = clamp01(((float)row - y0) / (y - y0));
@@ -54,7 +94,10 @@ void draw_board_tracks(const RiderState& p, int32_t frames_back)
                 int32_t c_end = (int32_t)clamp_safe(centre + hw, -1.0f, (float)(render_width - 1));
                 uint32_t* line = frame_buffer + row * render_width;
                 const float* depth = depth_buffer + row * render_width;
-                for (int32_t col = table_index(centre - hw, render_width + 1); col <= c_end; col++) {
+                int32_t col = table_index(centre - hw, render_width + 1);
+                if (lanes)
+                    col = groove_four(line, depth, col, c_end, centre, hw, d - 0.4f, fade_z, powder, carve);
+                for (; col <= c_end; col++) {
                     if (depth[col] < d - 0.4f) // hidden under anything nearer
                         continue;
                     float m = ((float)col - centre) / hw;

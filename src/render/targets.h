@@ -40,21 +40,25 @@ inline uint32_t blend_rgb(uint32_t dst, uint32_t src, uint32_t a)
            ((((src & 0xFF00u) * a + (dst & 0xFF00u) * na) >> 8) & 0xFF00u) | 0xFF000000u;
 }
 
-// blend_rgb of four pixels toward one colour with four weights 0..256 (int32 lanes), where
-// keep is all ones; 16-bit lanes give blend_rgb's bits since no product reaches 65536.
-inline __m128i blend_four(__m128i old, uint32_t colour, __m128i weights, __m128i keep)
+// blend_rgb of four pixels toward four colours with four weights 0..256 (int32 lanes),
+// where keep is all ones; 16-bit lanes give blend_rgb's bits since no product reaches 65536.
+inline __m128i blend_four(__m128i old, __m128i colours, __m128i weights, __m128i keep)
 {
     const __m128i bytes = _mm_setzero_si128(), all = _mm_set1_epi16(256);
-    const __m128i c = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), bytes);
+    const __m128i clo = _mm_unpacklo_epi8(colours, bytes), chi = _mm_unpackhi_epi8(colours, bytes);
     const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(weights, weights), _mm_packs_epi32(weights, weights));
     const __m128i wlo = _mm_unpacklo_epi32(w2, w2), whi = _mm_unpackhi_epi32(w2, w2);
     const __m128i olo = _mm_unpacklo_epi8(old, bytes), ohi = _mm_unpackhi_epi8(old, bytes);
     const __m128i lo =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(clo, wlo), _mm_mullo_epi16(olo, _mm_sub_epi16(all, wlo))), 8);
     const __m128i hi =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(chi, whi), _mm_mullo_epi16(ohi, _mm_sub_epi16(all, whi))), 8);
     const __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32((int)0xFF000000u));
     return _mm_or_si128(_mm_and_si128(keep, out), _mm_andnot_si128(keep, old));
+}
+inline __m128i blend_four(__m128i old, uint32_t colour, __m128i weights, __m128i keep)
+{
+    return blend_four(old, _mm_set1_epi32((int)colour), weights, keep);
 }
 
 // Clamp the render size to [320, 1920] x [180, 1080].
