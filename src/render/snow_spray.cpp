@@ -33,6 +33,52 @@ void spray_begin()
     }
 }
 
+// Cells j0 .. j1 of cell row i, four at a time with the scalar rule's operations in its
+// order, while every weight stays below 256 and every total at most 256; returns the first
+// cell left for the scalar loop.
+static int32_t splat_four(SprayCell* line, const float* depth_row, int32_t i, int32_t j0, int32_t j1, float cx, float r,
+                          float e, float m, float depth, uint32_t row_colour)
+{
+    const __m128 vcx = _mm_set1_ps(cx), vr = _mm_set1_ps(r), ve = _mm_set1_ps(e), vm = _mm_set1_ps(m);
+    const __m128 half = _mm_set1_ps(0.5f), narrow = _mm_set1_ps(0.72464f), vdepth = _mm_set1_ps(depth);
+    const __m128 slack = _mm_set1_ps(0.07f);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(256), round = _mm_set1_epi32(255);
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    const int32_t cs = spray_cell_size;
+    int32_t j = j0;
+    for (; j + 3 <= j1; j += 4) {
+        SprayCell* cells = line + j;
+        const __m128 a = _mm_loadu_ps((const float*)cells), b = _mm_loadu_ps((const float*)(cells + 2));
+        const __m128i colours = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i totals = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        if (_mm_movemask_epi8(_mm_cmpgt_epi32(totals, full)) != 0)
+            break;
+        const __m128 u = _mm_div_ps(
+            _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(j, j + 1, j + 2, j + 3)), half), vcx), narrow),
+            vr);
+        const __m128i pw = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(ve, _mm_mul_ps(u, u)), vm));
+        const __m128 stored = _mm_setr_ps(depth_row[j * cs], depth_row[(j + 1) * cs], depth_row[(j + 2) * cs],
+                                          depth_row[(j + 3) * cs]);
+        const __m128i valid = _mm_andnot_si128(_mm_castps_si128(_mm_cmpgt_ps(vdepth, _mm_add_ps(stored, slack))),
+                                               _mm_cmpgt_epi32(pw, zero));
+        const int bits = _mm_movemask_ps(_mm_castsi128_ps(valid));
+        if (bits == 0)
+            continue;
+        const __m128i mixed = _mm_andnot_si128(_mm_and_si128(valid, alpha), blend_four(colours, row_colour, pw, valid));
+        // (256 - total) pw + 255 stays below 65536, so the 16-bit product is exact
+        const __m128i grown = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(_mm_sub_epi32(full, totals), pw), round), 8);
+        const __m128i summed = _mm_add_epi32(totals, _mm_and_si128(valid, grown));
+        _mm_storeu_si128((__m128i*)cells, _mm_unpacklo_epi32(mixed, summed));
+        _mm_storeu_si128((__m128i*)(cells + 2), _mm_unpackhi_epi32(mixed, summed));
+        int32_t first = j + __builtin_ctz((unsigned)bits), last = j + 31 - __builtin_clz((unsigned)bits);
+        if (first < spray_row_min[i])
+            spray_row_min[i] = (int16_t)first;
+        if (last > spray_row_max[i])
+            spray_row_max[i] = (int16_t)last;
+    }
+    return j;
+}
+
 void spray_splat(float x, float y, float r, float depth, float alpha, float skew)
 {
     float cs = (float)spray_cell_size;
@@ -61,7 +107,10 @@ void spray_splat(float x, float y, float r, float depth, float alpha, float skew
         int32_t j1 = (int32_t)clamp_safe(cx + half, -1.0f, (float)(columns - 1));
         SprayCell* line = spray_cells + i * SPRAY_CELL_COLUMNS;
         const float* depth_row = depth_buffer + i * spray_cell_size * render_width;
-        for (int32_t j = j0; j <= j1; j++) {
+        int32_t j = j0;
+        if (m < 256.0f) // every weight below 256, as the lanes need
+            j = splat_four(line, depth_row, i, j0, j1, cx, r, e, m, depth, row_colour);
+        for (; j <= j1; j++) {
             float u = ((float)j + 0.5f - cx) * 0.72464f / r;
             int32_t pw = (int32_t)((e - u * u) * m);
             if (pw <= 0 || depth > depth_row[j * spray_cell_size] + 0.07f)
