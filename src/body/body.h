@@ -223,7 +223,8 @@ inline constexpr int LIMB_BLEND_STEPS = 25; // frames across each knee and elbow
 extern VertexBinding vertex_bindings[RIDER_MAX_VERTICES]; // one per mesh vertex
 // The triangles the triangle pass draws, in file order, bound with the vertices: those with an
 // index out of range are left out, and TRIANGLE_DOUBLE_SIDED in the first index marks the
-// board's underside. A mesh changed in place needs set_rider_mesh again to be rebound.
+// board's underside; padded with {0, 0, 0} (not drawn) to a multiple of four. A mesh changed
+// in place needs set_rider_mesh again to be rebound.
 inline constexpr uint32_t TRIANGLE_DOUBLE_SIDED = 0x80000000u;
 extern MeshTriangle bound_triangles[RIDER_MAX_TRIANGLES];
 extern uint32_t bound_triangle_count;

@@ -439,14 +439,14 @@ inline void gather_xy(const ScreenVertex* p0, const ScreenVertex* p1, const Scre
 }
 
 // Four bound triangles at once: culling, pixel boxes and gradients, each lane computed as
-// culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. Lanes
-// past `lanes` repeat the first triangle and are dropped.
+// culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. The
+// bound list is padded to a whole group; lanes from `lanes` on are padding and are dropped.
 void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
 {
     const ScreenVertex* v[3][4];
     alignas(16) int32_t sided[4];
     for (uint32_t l = 0; l < 4; l++) {
-        const uint32_t* ix = tri[l < lanes ? l : 0].index;
+        const uint32_t* ix = tri[l].index;
         v[0][l] = &screen_vertices[ix[0] & ~TRIANGLE_DOUBLE_SIDED];
         v[1][l] = &screen_vertices[ix[1]];
         v[2][l] = &screen_vertices[ix[2]];
@@ -598,6 +598,32 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
     memcpy(rider_mask + at, &mask, 4);
 }
 
+// Pixels j..j+3 of row i, all won last by marked triangle k: resolve_four with the one record
+// spread over the lanes instead of four gathered.
+void resolve_uniform(int32_t i, int32_t j, uint16_t k)
+{
+    const MarkedTriangle& m = marked[k];
+    __m128 h = _mm_load_ps(&m.asx);
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half),
+                           _mm_shuffle_ps(h, h, 0x00));
+    __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), _mm_shuffle_ps(h, h, 0x55));
+    __m128 beta = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(h, h, 0xAA), px), _mm_mul_ps(_mm_shuffle_ps(h, h, 0xFF), dy));
+    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.gx), px), _mm_mul_ps(_mm_set1_ps(m.gy), dy));
+    __m128 b = _mm_load_ps(m.base), e = _mm_load_ps(m.to_b), c = _mm_load_ps(m.to_c);
+    __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0x55), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x55), beta)),
+                                            _mm_mul_ps(_mm_shuffle_ps(c, c, 0x55), gamma)));
+    __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0xAA), _mm_mul_ps(_mm_shuffle_ps(e, e, 0xAA), beta)),
+                                            _mm_mul_ps(_mm_shuffle_ps(c, c, 0xAA), gamma)));
+    __m128i B = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0xFF), _mm_mul_ps(_mm_shuffle_ps(e, e, 0xFF), beta)),
+                                            _mm_mul_ps(_mm_shuffle_ps(c, c, 0xFF), gamma)));
+    __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_set1_epi32((int32_t)0xFF000000u), R), _mm_or_si128(_mm_slli_epi32(G, 8), _mm_slli_epi32(B, 16)));
+    int32_t at = i * render_width + j;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame_buffer + at), rgb);
+    const uint32_t ones = 0x01010101u;
+    memcpy(rider_mask + at, &ones, 4);
+}
+
 // Colours the pixels of the region that a marked triangle won last, and sets their mask.
 void resolve(const RiderBox& region)
 {
@@ -607,9 +633,12 @@ void resolve(const RiderBox& region)
         int32_t j = region.min_x;
         for (; j + 4 <= region.max_x + 1; j += 4) {
             // one bit per marked pixel
-            __m128i is_none = _mm_cmpeq_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + j)), none);
+            __m128i mark4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + j)); // upper lanes zero
+            __m128i is_none = _mm_cmpeq_epi16(mark4, none);
             int bits = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(is_none, is_none))) & 0xF;
-            if (bits)
+            if (bits == 0xF && _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_shufflelo_epi16(mark4, 0), mark4)) == 0xFFFF)
+                resolve_uniform(i, j, marks[j]);
+            else if (bits)
                 resolve_four(i, j, marks + j, bits);
         }
         for (; j <= region.max_x; j++)
@@ -620,11 +649,10 @@ void resolve(const RiderBox& region)
 
 void clear_marks(const RiderBox& region)
 {
-    for (int32_t i = region.min_y; i <= region.max_y; i++) {
-        uint16_t* row = pixel_triangle + i * render_width;
-        for (int32_t j = region.min_x; j <= region.max_x; j++)
-            row[j] = NO_TRIANGLE;
-    }
+    static_assert(NO_TRIANGLE == 0xFFFF); // both bytes 0xFF
+    if (region.max_x >= region.min_x)
+        for (int32_t i = region.min_y; i <= region.max_y; i++)
+            memset(pixel_triangle + i * render_width + region.min_x, 0xFF, 2 * (size_t)(region.max_x - region.min_x + 1));
     marked_count = 0;
 }
 

@@ -135,6 +135,9 @@ void bind_mesh_vertices()
         bool double_sided = first.bone == BONE_BOARD && first.position.y < 0.15f; // the board's underside
         bound_triangles[bound_triangle_count++] = {{ix[0] | (double_sided ? TRIANGLE_DOUBLE_SIDED : 0u), ix[1], ix[2]}};
     }
+    // a whole last group of four for the triangle pass, which drops the padding
+    for (uint32_t k = bound_triangle_count; k % 4 != 0; k++)
+        bound_triangles[k] = {{0, 0, 0}};
     binding_key = {n, t, mesh_generation};
 }
 
