@@ -1,6 +1,7 @@
 // The sky pass: the course's backdrop above the terrain, panned with the projection centre,
 // squeezed exponentially above its top edge and hazed towards the horizon. Owns the haze cache.
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h> // four sky pixels per step
 
 #include "app/assets.h"
@@ -131,6 +132,7 @@ void draw_sky()
         sky_column[x] = (int32_t)limitf(((float)x + 0.5f) * wi / s + off, 0.0f, wi - 1.0f);
 
     bool flat = false;
+    int previous_row = -1; // image row of the row above when that was a whole row of sky
     for (int y = 0; y < terrain_top_max; y++) {
         float v = ((float)y - camera.centre_y) * 0.76f / vs;
         // above -0.233 the image maps linearly; beyond, its top rows are squeezed so the sky
@@ -142,12 +144,20 @@ void draw_sky()
         const uint32_t* row = sky_rows + r * b.width;
         uint32_t* fb = frame_buffer + y * W;
         float* db = depth_buffer + y * W;
-        if (y < terrain_top_min && !flat)
-            sky_row(fb, db, row, W);
-        else if (flat)
+        if (y < terrain_top_min && !flat) {
+            // at the larger sizes neighbouring rows often read the same image row
+            if (y > 0 && r == previous_row) {
+                memcpy(fb, fb - W, (size_t)W * sizeof(uint32_t));
+                memcpy(db, db - W, (size_t)W * sizeof(float));
+            } else {
+                sky_row(fb, db, row, W);
+            }
+            previous_row = r;
+        } else if (flat) {
             sky_row_part<true>(fb, db, row, y, W);
-        else
+        } else {
             sky_row_part<false>(fb, db, row, y, W);
+        }
         if (vv > 1.01f && (float)y > 0.68f * (float)H)
             flat = true;
     }
