@@ -325,6 +325,38 @@ inline bool row_columns(const Edges& e, bool spans, int32_t x0, int32_t x1, int3
     return true;
 }
 
+// row_columns() of rows i..i+3 at once for a triangle of finite coordinates, each lane as the
+// scalar code computes it (the edges' crossings folded by min and max instead of in turn, which
+// finds the same values when none is NaN); a row that misses gets j0 > j1.
+inline void four_spans(const Edges& e, int32_t x0, int32_t x1, int32_t i, int32_t* j0, int32_t* j1)
+{
+    __m128 y = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_set_epi32(3, 2, 1, 0))), _mm_set1_ps(0.5f));
+    const __m128 inf = _mm_set1_ps(__builtin_inff());
+    __m128 left = inf, right = _mm_sub_ps(_mm_setzero_ps(), inf), any = _mm_setzero_ps();
+    for (int k = 0; k < 3; k++) {
+        __m128 lo = _mm_set1_ps(e.lo[k]), hi = _mm_set1_ps(e.hi[k]);
+        // crosses: not (y < lo or y > hi or hi == lo)
+        __m128 crosses = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(_mm_cmplt_ps(y, lo), _mm_cmpgt_ps(y, hi)), _mm_cmpeq_ps(hi, lo)),
+                                       _mm_castsi128_ps(_mm_set1_epi32(-1)));
+        __m128 x = _mm_add_ps(_mm_set1_ps(e.px[k]),
+                              _mm_div_ps(_mm_mul_ps(_mm_set1_ps(e.dx[k]), _mm_sub_ps(y, _mm_set1_ps(e.py[k]))), _mm_set1_ps(e.dy[k])));
+        left = _mm_min_ps(left, _mm_or_ps(_mm_and_ps(crosses, x), _mm_andnot_ps(crosses, inf)));
+        right = _mm_max_ps(right, _mm_or_ps(_mm_and_ps(crosses, x), _mm_andnot_ps(crosses, _mm_sub_ps(_mm_setzero_ps(), inf))));
+        any = _mm_or_ps(any, crosses);
+    }
+    // clamp_safe(v, lo, hi) as lanes: not (v >= lo) gives lo, else minps(hi, v)
+    auto clamp = [](__m128 v, float lo, float hi) {
+        __m128 ge = _mm_cmpge_ps(v, _mm_set1_ps(lo));
+        return _mm_or_ps(_mm_and_ps(ge, _mm_min_ps(_mm_set1_ps(hi), v)), _mm_andnot_ps(ge, _mm_set1_ps(lo)));
+    };
+    __m128i l = _mm_cvttps_epi32(clamp(_mm_add_ps(left, _mm_set1_ps(0.49f)), (float)x0, (float)(x1 + 1)));
+    __m128i r = _mm_cvttps_epi32(clamp(_mm_sub_ps(right, _mm_set1_ps(0.49f)), (float)(x0 - 1), (float)x1));
+    __m128i hit = _mm_castps_si128(any); // all ones where some edge crosses the row
+    r = _mm_or_si128(_mm_and_si128(hit, r), _mm_andnot_si128(hit, _mm_set1_epi32(x0 - 1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(j0), l);
+    _mm_store_si128(reinterpret_cast<__m128i*>(j1), r);
+}
+
 // small triangles test the whole box
 inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return (x1 - x0) * (y1 - y0) > 55; }
 
@@ -369,13 +401,18 @@ void mark_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVer
         _mm_storeu_ps(column_beta + (j - x0), _mm_mul_ps(bx, px));
         _mm_storeu_ps(column_gamma + (j - x0), _mm_mul_ps(gx4, px));
     }
-    Edges e;
-    if (spans)
-        e = edges_of(a, b, c);
-    for (int32_t i = y0; i <= y1; i++) {
-        int32_t j0, j1;
-        if (row_columns(e, spans, x0, x1, i, j0, j1))
-            wide_row(v, x0, i, i - y0, j0, j1);
+    if (!spans) {
+        for (int32_t i = y0; i <= y1; i++)
+            wide_row(v, x0, i, i - y0, x0, x1);
+        return;
+    }
+    const Edges e = edges_of(a, b, c);
+    for (int32_t i = y0; i <= y1; i += 4) {
+        alignas(16) int32_t j0[4], j1[4];
+        four_spans(e, x0, x1, i, j0, j1);
+        for (int32_t k = 0; k < 4 && i + k <= y1; k++)
+            if (j0[k] <= j1[k])
+                wide_row(v, x0, i + k, i + k - y0, j0[k], j1[k]);
     }
 }
 
