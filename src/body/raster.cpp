@@ -596,9 +596,15 @@ constexpr MaskBytes MASK_BYTES[16] = {
 // them, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
 void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
 {
+    // unmarked lanes borrow a marked lane's record; most groups have none
     const MarkedTriangle* m[4];
-    for (int l = 0; l < 4; l++)
-        m[l] = &marked[bits >> l & 1 ? marks[l] : marks[__builtin_ctz((unsigned)bits)]];
+    if (bits == 0xF) {
+        for (int l = 0; l < 4; l++)
+            m[l] = &marked[marks[l]];
+    } else {
+        for (int l = 0; l < 4; l++)
+            m[l] = &marked[bits >> l & 1 ? marks[l] : marks[__builtin_ctz((unsigned)bits)]];
+    }
     __m128 asx = _mm_load_ps(&m[0]->asx), asy = _mm_load_ps(&m[1]->asx), bx = _mm_load_ps(&m[2]->asx), by = _mm_load_ps(&m[3]->asx);
     _MM_TRANSPOSE4_PS(asx, asy, bx, by);
     __m128 g01 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[0]->gx))),
