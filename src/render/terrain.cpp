@@ -576,12 +576,16 @@ template <int GROUP> static inline void store_groups(uint32_t* p, __m128i v)
 // Rows [j0, j1) of one scratch buffer into a full strip of the frame, four rows at a time.
 template <int GROUP> static void copy_full_rows(const uint32_t (*cols)[STRIP_ROWS], uint32_t* out, int W, int j0, int j1)
 {
-    for (int j = j0; j < j1; j += 4)
+    uint32_t* row = out + j0 * W;
+    for (int j = j0; j < j1; j += 4, row += 4 * W)
         for (int g = 0; g < STRIP_GROUPS; g += 4) {
             __m128i r[4];
             transpose4(cols[g], cols[g + 1], cols[g + 2], cols[g + 3], j, r);
-            for (int k = 0; k < 4; k++)
-                store_groups<GROUP>(out + (j + k) * W + g * GROUP, r[k]);
+            uint32_t* p = row + g * GROUP;
+            store_groups<GROUP>(p, r[0]);
+            store_groups<GROUP>(p + W, r[1]);
+            store_groups<GROUP>(p + 2 * W, r[2]);
+            store_groups<GROUP>(p + 3 * W, r[3]);
         }
 }
 
