@@ -3,6 +3,8 @@
 // Owns the palettes (rebuilt when the lighting changes) and the per-frame slice table.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "game/game.h"
 #include "render/render.h"
 
@@ -126,13 +128,31 @@ static inline __m128 heights4(const int32_t (&c)[4], __m128 fx, __m128 fz)
                      _mm_shuffle_ps(u0, u1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(u0, u1, _MM_SHUFFLE(3, 1, 3, 1)), fx, fz);
 }
 
-// The four corners of byte cells at c (offsets 0, 1, w, w + 1), each as four int lanes.
+// Two neighbouring bytes as one 16-bit value, the first in the low byte.
+static inline int pair_at(const uint8_t* p)
+{
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// The four corners of byte cells at c (offsets 0, 1, w, w + 1), each as four int lanes: two
+// 16-bit reads per cell fill a 32-bit lane with its four bytes.
 static inline void corners4(const uint8_t* grid, const int32_t (&c)[4], int w, __m128i (&k)[4])
 {
-    k[0] = _mm_setr_epi32(grid[c[0]], grid[c[1]], grid[c[2]], grid[c[3]]);
-    k[1] = _mm_setr_epi32(grid[c[0] + 1], grid[c[1] + 1], grid[c[2] + 1], grid[c[3] + 1]);
-    k[2] = _mm_setr_epi32(grid[c[0] + w], grid[c[1] + w], grid[c[2] + w], grid[c[3] + w]);
-    k[3] = _mm_setr_epi32(grid[c[0] + w + 1], grid[c[1] + w + 1], grid[c[2] + w + 1], grid[c[3] + w + 1]);
+    __m128i v = _mm_cvtsi32_si128(pair_at(grid + c[0]));
+    v = _mm_insert_epi16(v, pair_at(grid + c[0] + w), 1);
+    v = _mm_insert_epi16(v, pair_at(grid + c[1]), 2);
+    v = _mm_insert_epi16(v, pair_at(grid + c[1] + w), 3);
+    v = _mm_insert_epi16(v, pair_at(grid + c[2]), 4);
+    v = _mm_insert_epi16(v, pair_at(grid + c[2] + w), 5);
+    v = _mm_insert_epi16(v, pair_at(grid + c[3]), 6);
+    v = _mm_insert_epi16(v, pair_at(grid + c[3] + w), 7);
+    const __m128i byte = _mm_set1_epi32(255);
+    k[0] = _mm_and_si128(v, byte);
+    k[1] = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
+    k[2] = _mm_and_si128(_mm_srli_epi32(v, 16), byte);
+    k[3] = _mm_srli_epi32(v, 24);
 }
 
 static inline __m128 bilinear_corners(const __m128i (&k)[4], __m128 fx, __m128 fz)
