@@ -178,8 +178,9 @@ static uint32_t procedural_colour(int32_t kind, float u, float v)
 static void draw_procedural(const SceneObject& o, float d, float L, float f, float yt, float h)
 {
     const int32_t W = render_width, H = render_height;
-    int x0 = (int)(L > 0.0f ? L : 0.0f), x1 = (int)(L + f + 1.0f < (float)W ? L + f + 1.0f : (float)W);
-    int y0 = (int)(yt > 0.0f ? yt : 0.0f), y1 = (int)(yt + h < (float)H ? yt + h : (float)H);
+    // both ends clamped: an infinite or huge edge must not become INT_MIN
+    int x0 = table_index(L, W + 1), x1 = table_index(L + f + 1.0f, W + 1);
+    int y0 = table_index(yt, H + 1), y1 = table_index(yt + h, H + 1);
     uint32_t k = (uint32_t)(233.0f * limitf(0.004f * d, 0.0f, 1.0f));
     for (int y = y0; y < y1; y++) {
         float v = ((float)y - yt) / h;
@@ -397,8 +398,8 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     const SpriteImage img = sprite_image(o, f);
     const int32_t W = render_width, H = render_height;
     const float top = yt + (tree ? 0.035f : 0.18f) * h; // sunk into the snow
-    int x0 = (int)(L > 0.0f ? L : 0.0f), x1 = (int)(L + f < (float)W ? L + f : (float)W);
-    int y0 = (int)(top > 0.0f ? top : 0.0f), y1 = (int)(top + h < (float)H ? top + h : (float)H);
+    int x0 = table_index(L, W + 1), x1 = table_index(L + f, W + 1);
+    int y0 = table_index(top, H + 1), y1 = table_index(top + h, H + 1);
     if (x0 >= x1 || y0 >= y1)
         return;
 
