@@ -108,8 +108,7 @@ static void scene_pass(benchmark::State& state, const BenchScene& s, int pass)
             draw_sky();
             break;
         case PASS_OBJECTS:
-            for (int32_t i = 0; i < object_count; i++)
-                draw_object(objects[i]);
+            draw_objects();
             break;
         case PASS_LIFT_RAILS:
             if (course_index == 2)

@@ -81,8 +81,7 @@ static void scenery_pass(benchmark::State& state, const SceneryView& v, bool lif
                 draw_lift(rider.run_time);
             draw_rails();
         } else {
-            for (int32_t i = 0; i < object_count; i++)
-                draw_object(objects[i]);
+            draw_objects();
         }
         benchmark::DoNotOptimize(frame_buffer);
         benchmark::ClobberMemory();

@@ -254,3 +254,56 @@ TEST(ScenerySpans, SpritesAndLinesKeepTheirBytes)
     course_index = 0;
     park_sunset = false;
 }
+
+// The whole table drawn in bands of rows gives the bytes of drawing it object by object:
+// sprites of every level and both fades cut by band edges, overlapping one another, a rock,
+// a pole and a flag, tinted and not, at a quality size and at an odd one.
+TEST(ScenerySpans, TheObjectPassInBandsKeepsEveryObjectsBytes)
+{
+    ASSERT_TRUE(load_baked());
+    sprite_levels_ready = false;
+    fixture_field(0.0f, 0.0f, 170);
+    const SceneObject table[] = {
+        // far first, as the course builders sort them
+        {OBJ_TREE, -9.0f, 205.0f, 30.0f, 12.0f, -1.0f, 0.0f, 0}, // fading in
+        {OBJ_TREE, 4.0f, 80.0f, 16.0f, 7.0f, -1.0f, 0.0f, 1},    // level 2
+        {OBJ_TREE, -3.0f, 30.0f, 16.0f, 7.0f, -1.0f, 0.0f, 2},   // level 1
+        {OBJ_JUMP_FLAG, 1.5f, 25.0f, 2.0f, 2.0f, 0.0f, 0.0f, -1},
+        {OBJ_ROCK, 2.0f, 20.0f, 3.0f, 6.0f, -0.5f, 0.0f, 1},
+        {OBJ_POLE, -1.0f, 15.0f, 1.8f, 0.1f, 0.0f, 0.0f, 1},
+        {OBJ_TREE, 1.0f, 12.0f, 18.0f, 8.0f, -1.0f, 0.0f, 0},    // level 0, over the rest
+        {OBJ_TREE, -2.5f, 6.0f, 14.0f, 6.0f, -1.0f, 0.0f, 1},    // level 0, off the top
+        {OBJ_TREE, 0.5f, 2.0f, 12.0f, 5.0f, -1.0f, 0.0f, 2},     // fading out near the eye
+    };
+    const int n = (int)(sizeof(table) / sizeof(table[0]));
+    struct Case { int width, height, course; bool sunset; } cases[] = {
+        {1280, 720, 1, false}, {333, 187, 2, true}, {960, 540, 0, false}};
+    for (const Case& c : cases) {
+        render_width = c.width;
+        render_height = c.height;
+        camera = {0.0f, 0.0f, 2.0f, 0.5f * (float)c.width, 0.3f * (float)c.width, 0.5f * (float)c.height};
+        course_index = c.course;
+        park_sunset = c.sunset;
+        for (int i = 0; i < n; i++)
+            objects[i] = table[i];
+        object_count = n;
+        uint64_t hashes[3];
+        for (int pass = 0; pass < 3; pass++) {
+            for (int i = 0; i < c.width * c.height; i++) {
+                frame_buffer[i] = 0xFF000000u | ((uint32_t)i * 2654435761u) >> 8;
+                depth_buffer[i] = i % 11 == 0 ? 1.5f : ((i / c.width) % 50 < 7 ? 9.0f : 500.0f);
+            }
+            if (pass == 1)
+                for (int i = 0; i < n; i++)
+                    draw_object(objects[i]);
+            if (pass == 2)
+                draw_objects();
+            hashes[pass] = frame_hash();
+        }
+        EXPECT_NE(hashes[1], hashes[0]) << c.width << "x" << c.height;
+        EXPECT_EQ(hashes[2], hashes[1]) << c.width << "x" << c.height;
+    }
+    object_count = 0;
+    course_index = 0;
+    park_sunset = false;
+}

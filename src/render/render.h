@@ -112,6 +112,8 @@ inline constexpr uint32_t RAIL_ICE_SUNSET = rgb(241, 209, 196); // rail top in t
 void draw_line3d(uint32_t colour, float x0, float y0, float z0, float x1, float y1, float z1, float radius);
 // One scene object; lift towers are left to draw_lift.
 void draw_object(const SceneObject& o);
+// Every object of the table in order, as draw_object would, a band of rows at a time.
+void draw_objects();
 // Tree sprite level for a screen width of f pixels: the smallest whose texels are no
 // smaller than a pixel (0 from 228 px, 1 from 55 px, else 2).
 int32_t tree_level(float f);

@@ -221,8 +221,7 @@ uint32_t* compose_scene(int32_t width, int32_t height, int32_t mode, int32_t fra
 
     render_terrain();
     draw_sky();
-    for (int32_t i = 0; i < object_count; i++)
-        draw_object(objects[i]);
+    draw_objects();
     if (course_index == 2)
         draw_lift(p.run_time);
     draw_rails();

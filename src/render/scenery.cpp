@@ -175,12 +175,16 @@ static uint32_t procedural_colour(int32_t kind, float u, float v)
     }
 }
 
-static void draw_procedural(const SceneObject& o, float d, float L, float f, float yt, float h)
+// Rows [row_lo, row_hi) of a procedural object.
+static void draw_procedural(const SceneObject& o, float d, float L, float f, float yt, float h, int row_lo,
+                            int row_hi)
 {
     const int32_t W = render_width, H = render_height;
     // both ends clamped: an infinite or huge edge must not become INT_MIN
     int x0 = table_index(L, W + 1), x1 = table_index(L + f + 1.0f, W + 1);
     int y0 = table_index(yt, H + 1), y1 = table_index(yt + h, H + 1);
+    y0 = y0 > row_lo ? y0 : row_lo;
+    y1 = y1 < row_hi ? y1 : row_hi;
     uint32_t k = (uint32_t)(233.0f * limitf(0.004f * d, 0.0f, 1.0f));
     for (int y = y0; y < y1; y++) {
         float v = ((float)y - yt) / h;
@@ -390,7 +394,8 @@ static void sprite_span(const SpriteShade& s, const SpanLanes& k, const uint32_t
         sprite_pixel(s, src[texel_column[x]], fb + x, db + x);
 }
 
-static void draw_sprite(const SceneObject& o, float d, float L, float f, float yt, float h)
+// Rows [row_lo, row_hi) of a tree or rock sprite.
+static void draw_sprite(const SceneObject& o, float d, float L, float f, float yt, float h, int row_lo, int row_hi)
 {
     const bool tree = o.kind == OBJ_TREE;
     if (tree && !sprite_levels_ready)
@@ -400,6 +405,8 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     const float top = yt + (tree ? 0.035f : 0.18f) * h; // sunk into the snow
     int x0 = table_index(L, W + 1), x1 = table_index(L + f, W + 1);
     int y0 = table_index(top, H + 1), y1 = table_index(top + h, H + 1);
+    y0 = y0 > row_lo ? y0 : row_lo;
+    y1 = y1 < row_hi ? y1 : row_hi;
     if (x0 >= x1 || y0 >= y1)
         return;
 
@@ -447,25 +454,87 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     }
 }
 
+static inline bool is_sprite(const SceneObject& o) { return o.kind == OBJ_TREE || o.kind == OBJ_ROCK; }
+
+// Screen box of object o at depth d: left edge L, width f, top row yt, height h; false when
+// it lies wholly off the screen.
+static inline bool object_box(const SceneObject& o, float d, float& L, float& f, float& yt, float& h)
+{
+    f = o.width * camera.focal / d;
+    const float cx = project_x(o.x, d);
+    L = cx - f / 2.0f;
+    const float yb = project_y(o.ground_y, d);
+    h = o.height * camera.focal / d;
+    yt = yb - h;
+    return !(cx + f / 2.0f < 0.0f || L > (float)render_width || yb < 0.0f || yt > (float)render_height);
+}
+
 // Most of the table lies beyond the far limit or behind the eye: those leave draw_object
 // after two compares, without the frame set-up of the drawing code below.
 __attribute__((noinline)) static void draw_in_range(const SceneObject& o, float d)
 {
-    const float f = o.width * camera.focal / d;
-    const float cx = project_x(o.x, d), L = cx - f / 2.0f;
-    const float yb = project_y(o.ground_y, d), h = o.height * camera.focal / d, yt = yb - h;
-    if (cx + f / 2.0f < 0.0f || L > (float)render_width || yb < 0.0f || yt > (float)render_height)
+    float L, f, yt, h;
+    if (!object_box(o, d, L, f, yt, h))
         return;
-    if (o.kind == OBJ_TREE || o.kind == OBJ_ROCK)
-        draw_sprite(o, d, L, f, yt, h);
+    if (is_sprite(o))
+        draw_sprite(o, d, L, f, yt, h, 0, render_height);
     else
-        draw_procedural(o, d, L, f, yt, h);
+        draw_procedural(o, d, L, f, yt, h, 0, render_height);
+}
+
+static inline bool in_range(const SceneObject& o, float d)
+{
+    return !(d < NEAR_LIMIT || d > FAR_LIMIT || o.kind == OBJ_LIFT_TOWER);
 }
 
 void draw_object(const SceneObject& o)
 {
     const float d = o.z - camera.cam_z;
-    if (d < NEAR_LIMIT || d > FAR_LIMIT || o.kind == OBJ_LIFT_TOWER)
-        return;
-    draw_in_range(o, d);
+    if (in_range(o, d))
+        draw_in_range(o, d);
+}
+
+// One object of the pass that reaches the screen, with the rows it may touch.
+struct ObjectOnScreen {
+    const SceneObject* o;
+    float d, L, f, yt, h;
+    int32_t y0, y1;
+};
+static ObjectOnScreen on_screen[MAX_OBJECTS];
+
+// The colour and depth rows of one band stay in a 512 KiB L2 cache with room for the texels,
+// so the overdraw of a forest reads and writes them there rather than in memory.
+static constexpr int32_t BAND_BYTES = 256 * 1024;
+
+void draw_objects()
+{
+    int32_t n = 0;
+    const int32_t H = render_height;
+    for (int32_t i = 0; i < object_count; i++) {
+        const SceneObject& o = objects[i];
+        ObjectOnScreen& s = on_screen[n];
+        s.d = o.z - camera.cam_z;
+        if (!in_range(o, s.d) || !object_box(o, s.d, s.L, s.f, s.yt, s.h))
+            continue;
+        s.o = &o;
+        // the sprite's rows begin below its box top, where it is sunk into the snow; a
+        // little early costs only a call
+        s.y0 = table_index(s.yt, H + 1);
+        s.y1 = table_index(s.yt + s.h * (is_sprite(o) ? 1.2f : 1.0f) + 1.0f, H + 1);
+        n++;
+    }
+    int32_t band = BAND_BYTES / (render_width * 8);
+    band = band > 8 ? band : 8;
+    for (int32_t lo = 0; lo < H; lo += band) {
+        const int32_t hi = lo + band < H ? lo + band : H;
+        for (int32_t i = 0; i < n; i++) {
+            const ObjectOnScreen& s = on_screen[i];
+            if (s.y1 <= lo || s.y0 >= hi)
+                continue;
+            if (is_sprite(*s.o))
+                draw_sprite(*s.o, s.d, s.L, s.f, s.yt, s.h, lo, hi);
+            else
+                draw_procedural(*s.o, s.d, s.L, s.f, s.yt, s.h, lo, hi);
+        }
+    }
 }
