@@ -421,9 +421,19 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     const SpanLanes lanes = span_lanes(s);
     const bool mirrored = !tree && o.tag != 0;
     const float sx = (float)img.width / f, sy = (float)img.height / h;
-    for (int x = x0; x < x1; x++) {
-        int c = (int)limitf(((float)x + 0.5f - L) * sx, 0.0f, (float)(img.width - 1));
-        texel_column[x] = mirrored ? img.width - 1 - c : c;
+    {
+        // four columns at a time, the same single-precision steps as one at a time; the last
+        // group may fill the spares, which are set below
+        const __m128 left = _mm_set1_ps(L), scale = _mm_set1_ps(sx), last = _mm_set1_ps((float)(img.width - 1));
+        const __m128i flip = _mm_set1_epi32(mirrored ? img.width - 1 : 0), sign = _mm_set1_epi32(mirrored ? -1 : 0);
+        __m128 xs = _mm_add_ps(_mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps((float)x0));
+        for (int x = x0; x < x1; x += 4, xs = _mm_add_ps(xs, _mm_set1_ps(4.0f))) {
+            __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(xs, _mm_set1_ps(0.5f)), left), scale);
+            __m128i c = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), last));
+            // mirrored: (width - 1) - c, as flip + (c ^ -1) + 1
+            c = _mm_add_epi32(flip, _mm_sub_epi32(_mm_xor_si128(c, sign), sign));
+            _mm_storeu_si128((__m128i*)(texel_column + x), c);
+        }
     }
     texel_column[x1] = texel_column[x1 + 1] = texel_column[x1 + 2] = texel_column[x1 - 1];
     const bool narrow = tree && f > 10.0f;
