@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "app/assets.h"
+#include "baked_scene.h"
 #include "render_fixture.h"
 #include "world/course.h"
 
@@ -43,24 +44,7 @@ static uint64_t shoot(const Shot& s)
     return frame_hash();
 }
 
-class Frames : public ::testing::Test {
-protected:
-    char old_dir[4096] = {0};
-    void SetUp() override
-    {
-        ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
-        ASSERT_EQ(chdir(QUELV_ASSET_DIR), 0);
-        ASSERT_TRUE(load_assets());
-        // everything derived from the assets is rebuilt from the file's contents
-        snow_textures_ready = false;
-        sprite_levels_ready = false;
-        tree_shadow_key = 0xFF;
-        sky_key = -1;
-        palette_key = -1;
-        course_index = -1; // other tests leave their own ground in the grids: build afresh
-    }
-    void TearDown() override { EXPECT_EQ(chdir(old_dir), 0); }
-};
+class Frames : public BakedScene {};
 
 TEST_F(Frames, SameStateSameBytes)
 {
