@@ -1,5 +1,6 @@
-// The terrain pass: marches the height field outwards in column groups through a table of
-// depth slices, fills each newly exposed span from the bottom up and records column_top.
+// The terrain pass: marches the height field outwards in column groups, four at a time in SSE2
+// lanes, through a table of depth slices, shades each newly exposed span from the bottom up into
+// a strip of scratch columns, copies the strip to the frame row by row and records column_top.
 // Owns the palettes (rebuilt when the lighting changes) and the per-frame slice table.
 #include <emmintrin.h>
 
