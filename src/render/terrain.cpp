@@ -306,11 +306,13 @@ static void queue_near(const Span& sp)
     const __m128 step = _mm_set1_ps(sp.step), a = _mm_set1_ps(sp.a);
     const __m128i fog = _mm_set1_epi32((int32_t)sp.fog), top = _mm_set1_epi32(sp.top);
     const __m128i twice = _mm_set1_epi32(sp.twice ? -1 : 0), column = _mm_set1_epi32(sp.column * STRIP_ROWS);
-    const __m128i lane_rows = _mm_setr_epi32(0, stride, 2 * stride, 3 * stride);
+    // the rows of the first four evaluations, then four evaluations further up each time
+    alignas(16) static constexpr int32_t LANE_ROWS[2][4] = {{0, 1, 2, 3}, {0, 2, 4, 6}};
+    __m128i j = _mm_sub_epi32(_mm_set1_epi32(sp.bottom), _mm_load_si128((const __m128i*)LANE_ROWS[stride - 1]));
+    const __m128i next = _mm_set1_epi32(4 * stride);
     NearRows& nr = near_rows;
-    for (int k = 0; k < evaluations; k += 4) {
+    for (int k = 0; k < evaluations; k += 4, j = _mm_sub_epi32(j, next)) {
         const int i = nr.count + k;
-        __m128i j = _mm_sub_epi32(_mm_set1_epi32(sp.bottom - k * stride), lane_rows);
         __m128 q = clamp4(_mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(j), _mm_set1_ps(0.5f)), Y), span), zero, _mm_set1_ps(1.0f));
         __m128 r = _mm_add_ps(d, _mm_mul_ps(dD, q));
         _mm_storeu_ps(nr.depth + i, r);
