@@ -74,7 +74,7 @@ void draw_frame_caption()
                  (double)caption_last_air, (double)caption_grab, (double)caption_impact);
     else
         snprintf(text, sizeof(text), "APPROACH");
-    // From H/70 the line ran a few rows into the progress bar at H/20; it ends just above it.
+    // the line ends just above the progress bar, whose top is at H/20
     int32_t s = render_height / 25;
     text_white(render_width / 27, render_height / 20 - s, s, text, ALIGN_LEFT);
 }
