@@ -13,7 +13,7 @@
 static constexpr int TITLE_WIDTH = 960;
 static constexpr int TITLE_HEIGHT = 540;
 static constexpr int TITLE_PIXELS = TITLE_WIDTH * TITLE_HEIGHT;
-static constexpr int FONT_BYTES = 59 * 40 * 56; // asset block 7
+static constexpr uint32_t FONT_BYTES = ASSET_BLOCK_SIZES[7];
 
 static constexpr const char* REGIONS[MOUNTAIN_COUNT] = {
     "BRITISH COLUMBIA, CANADA", // GHOST RIDGE
