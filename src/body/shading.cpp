@@ -39,7 +39,6 @@ constexpr Occluder OCCLUDERS[8] = {
     {BONE_TORSO, 0.21f, 0.355f},        // 10 front forearm
 };
 
-
 float pow8(float x)
 {
     float x2 = x * x, x4 = x2 * x2;

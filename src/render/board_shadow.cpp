@@ -17,7 +17,6 @@ static constexpr uint32_t BODY_SHADOW_SUNSET = 0xFF8F5734; // R 52, G 87, B 143
 static constexpr uint32_t BODY_SHADOW_DAY = 0xFF9E6436;    // R 54, G 100, B 158
 static constexpr float SHADOW_MAX_HEIGHT = 4.1f;           // higher riders cast nothing
 
-
 static void draw_blobs(float h)
 {
     float m = clamp01(1.0f - 2.0f * h) * 76.0f;

@@ -50,4 +50,3 @@ void spray_splat(float x, float y, float r, float depth, float alpha, float skew
 void spray_resolve();
 // Soft ellipse blended toward colour by up to strength/256; no depth test.
 void tint_disc(uint32_t colour, float cx, float cy, float rx, float ry, float strength);
-
