@@ -153,10 +153,10 @@ namespace {
 // Four-wide forms of the scalar helpers, each exact for every lane value including -0 and NaN.
 inline __m128 splat(float v) { return _mm_set1_ps(v); }
 inline __m128 select(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
-// !(v >= 0) ? 0 : (v > 1 ? 1 : v); minps(1, v) is 1 < v ? 1 : v, NaN kept for the mask to clear
-inline __m128 clamp01_4(__m128 v) { return _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_min_ps(splat(1.0f), v)); }
-// clamp_safe(v, 0, hi): !(v >= 0) ? 0 : (v > hi ? hi : v), NaN to 0
+// clamp_safe(v, 0, hi): !(v >= 0) ? 0 : (v > hi ? hi : v); minps(hi, v) is hi < v ? hi : v, NaN
+// kept for the mask to clear
 inline __m128 clamp_4(__m128 v, float hi) { return _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_min_ps(splat(hi), v)); }
+inline __m128 clamp01_4(__m128 v) { return clamp_4(v, 1.0f); }
 inline __m128 dot_4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
