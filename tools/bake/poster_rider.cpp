@@ -246,7 +246,6 @@ void pose_poster_rider(int poster, const uint8_t* mesh, int width, int height, P
     Vec3 hand_rear = frame_point(bone_frames[BONE_FOREARM_REAR], {0.0f, -REST_FOREARM, 0.0f});
     Vec3 hand_front = frame_point(bone_frames[BONE_FOREARM_FRONT], {0.0f, -REST_FOREARM, 0.0f});
     point_on_canvas(hand_rear.y < hand_front.y ? hand_rear : hand_front, out.drag);
-    point_on_canvas({b.origin.x, s.ground_y, b.origin.z}, out.ground);
 
     if (!shadow)
         return;

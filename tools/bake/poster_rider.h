@@ -12,7 +12,6 @@ struct PosterRider {
     float nose[2], tail[2]; // the board's tips
     float board[2];       // the board's centre
     float drag[2];        // the hand nearer the snow
-    float ground[2];      // the snow under the board, as the backdrop paints it
 };
 
 // Poses the rider of poster `poster` (0 GHOST RIDGE, 1 TIMBER PASS, 2 the park) from the mesh
