@@ -4,9 +4,10 @@
 
 #include <cmath>
 
-static constexpr int POSTER_W = 960, POSTER_H = 540;
-static_assert(ICON_CROP.x >= 0 && ICON_CROP.y >= 0 && ICON_CROP.x + ICON_CROP.size <= POSTER_W &&
-              ICON_CROP.y + ICON_CROP.size <= POSTER_H);
+#include "images.h"
+
+static_assert(ICON_CROP.x >= 0 && ICON_CROP.y >= 0 && ICON_CROP.x + ICON_CROP.size <= TITLE_W &&
+              ICON_CROP.y + ICON_CROP.size <= TITLE_H);
 
 // One channel of the poster at a point in pixel units (pixel centres at +0.5), bilinear, edges clamped.
 static float poster_at(const uint8_t* poster, float x, float y, int channel)
@@ -15,9 +16,9 @@ static float poster_at(const uint8_t* poster, float x, float y, int channel)
     int x0 = (int)floorf(fx), y0 = (int)floorf(fy);
     float tx = fx - (float)x0, ty = fy - (float)y0;
     auto px = [&](int i, int j) {
-        i = i < 0 ? 0 : i >= POSTER_W ? POSTER_W - 1 : i;
-        j = j < 0 ? 0 : j >= POSTER_H ? POSTER_H - 1 : j;
-        return (float)poster[((size_t)j * POSTER_W + (size_t)i) * 4 + (size_t)channel];
+        i = i < 0 ? 0 : i >= TITLE_W ? TITLE_W - 1 : i;
+        j = j < 0 ? 0 : j >= TITLE_H ? TITLE_H - 1 : j;
+        return (float)poster[((size_t)j * TITLE_W + (size_t)i) * 4 + (size_t)channel];
     };
     float top = px(x0, y0) + (px(x0 + 1, y0) - px(x0, y0)) * tx;
     float bottom = px(x0, y0 + 1) + (px(x0 + 1, y0 + 1) - px(x0, y0 + 1)) * tx;

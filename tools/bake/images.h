@@ -8,7 +8,8 @@ void paint_rock(uint8_t* block2);        // 1180 x 590, one snow-capped rock
 void paint_snow_noise(uint8_t* block3);  // 1024 x 1024, tiling grain around 222
 void paint_timber_pass(uint8_t* block4); // 1440 x 576, overcast and snowing
 void paint_park_sunset(uint8_t* block5); // 1440 x 576, the park at sunset
-// Three 960 x 540 posters; the rider is drawn from the baked mesh section, so the mesh comes first.
+inline constexpr int TITLE_W = 960, TITLE_H = 540; // each poster of block 6
+// Three TITLE_W x TITLE_H posters; the rider is drawn from the baked mesh section, so the mesh comes first.
 void paint_titles(uint8_t* block6, const uint8_t* tree_atlas, const uint8_t* mesh);
 
 struct Landscape;

@@ -8,7 +8,6 @@
 #include "paint_landscape.h"
 #include "poster_rider.h"
 
-static constexpr int TITLE_W = 960, TITLE_H = 540;
 static constexpr int TITLE_SUPERSAMPLE = 2;
 static constexpr int CW = TITLE_W * TITLE_SUPERSAMPLE, CH = TITLE_H * TITLE_SUPERSAMPLE;
 
