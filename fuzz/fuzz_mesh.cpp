@@ -14,6 +14,10 @@
 #include "render_fixture.h"
 
 static constexpr int POSES = 4;
+static constexpr int PIXELS = 320 * 180;
+// Snow-coloured sky at the far depth, copied in whole before each pose (one check, not 57,600).
+static uint32_t clear_frame[PIXELS];
+static float clear_depth[PIXELS];
 static RiderState poses[POSES];
 static Camera cameras[POSES];
 
@@ -59,6 +63,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     build_poses();
     render_width = 320;
     render_height = 180;
+    for (int i = 0; i < PIXELS; i++) {
+        clear_frame[i] = 0xFFE0C8B0u;
+        clear_depth[i] = 500.0f;
+    }
     return 0;
 }
 
@@ -68,10 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     uint32_t n = rider_vertex_count();
     for (int k = 0; k < POSES; k++) {
-        for (int i = 0; i < render_width * render_height; i++) {
-            frame_buffer[i] = 0xFFE0C8B0u;
-            depth_buffer[i] = 500.0f;
-        }
+        memcpy(frame_buffer, clear_frame, sizeof clear_frame);
+        memcpy(depth_buffer, clear_depth, sizeof clear_depth);
         camera = cameras[k];
         build_pose(poses[k]);
         draw_rider(poses[k]);
