@@ -41,7 +41,7 @@ sanitize: build
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # Each target runs, all three at once, until its coverage stops growing: the validator and the
-# radio reader level off within seconds, the mesh harness after about two minutes. FUZZ_SECONDS
+# radio reader level off within seconds, the mesh harness after about eighty seconds. FUZZ_SECONDS
 # gives every target that long instead (hours offline); FUZZ_MESH_LEN allows larger meshes.
 FUZZ_SECONDS ?=
 FUZZ_MESH_LEN ?= 16384
@@ -53,7 +53,7 @@ fuzz: build
 	mkdir -p build-fuzz/corpus-assets build-fuzz/corpus-mesh build-fuzz/corpus-radio
 	./build-fuzz/fuzz_assets -max_total_time=$(or $(FUZZ_SECONDS),20) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
 	  $(FUZZ_RUN)assets- build-fuzz/corpus-assets build-fuzz/seeds/mesh > build-fuzz/fuzz_assets.log 2>&1 & a=$$!; \
-	./build-fuzz/fuzz_mesh -max_total_time=$(or $(FUZZ_SECONDS),150) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
+	./build-fuzz/fuzz_mesh -max_total_time=$(or $(FUZZ_SECONDS),90) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
 	  $(FUZZ_RUN)mesh- build-fuzz/corpus-mesh build-fuzz/seeds/mesh build-fuzz/seeds/mesh-whole \
 	  > build-fuzz/fuzz_mesh.log 2>&1 & m=$$!; \
 	./build-fuzz/fuzz_radio -max_total_time=$(or $(FUZZ_SECONDS),20) -dict=fuzz/radio.dict -max_len=65536 \
