@@ -13,6 +13,11 @@ uint32_t tree_level2[TREE_VARIANTS * TREE_L2_WIDTH * TREE_L2_HEIGHT];
 int16_t tree_row_first[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 int16_t tree_row_end[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 bool sprite_levels_ready = false;
+// Levels 1 and 2 under the mountain's tint, made when the tint changes: most tree pixels come
+// from them, and a texel tinted once costs nothing per pixel. Alpha stays as it was.
+static uint32_t tinted_level1[TREE_VARIANTS * TREE_L1_WIDTH * TREE_L1_HEIGHT];
+static uint32_t tinted_level2[TREE_VARIANTS * TREE_L2_WIDTH * TREE_L2_HEIGHT];
+static uint32_t tinted_scale = 0; // scale of the tint in the copies, 0 = none made
 
 static constexpr uint32_t OPAQUE_ALPHA = 45;     // texels at or below this are holes
 static constexpr float NEAR_LIMIT = 0.33f;
@@ -128,6 +133,7 @@ void build_sprite_levels()
                  TREE_L1_HEIGHT, 1);
     reduce_level(tree_level1, TREE_VARIANTS * TREE_L1_WIDTH, tree_level2, TREE_VARIANTS * TREE_L2_WIDTH, TREE_L2_WIDTH,
                  TREE_L2_HEIGHT, 2);
+    tinted_scale = 0;
     sprite_levels_ready = true;
 }
 
@@ -261,6 +267,35 @@ static SpriteLight sprite_light()
     return {false, 256, {0, 0, 0}, OBJECT_HAZE, course_index == 2 ? 165.0f : 204.0f};
 }
 
+
+// Texel p under the tint, its alpha kept.
+static inline uint32_t tinted(const SpriteLight& light, uint32_t p)
+{
+    uint32_t rr = (light.scale * channel_r(p) + light.bias[0]) >> 8;
+    uint32_t gg = (light.scale * channel_g(p) + light.bias[1]) >> 8;
+    uint32_t bb = (light.scale * channel_b(p) + light.bias[2]) >> 8;
+    return (p & 0xFF000000u) | bb << 16 | gg << 8 | rr;
+}
+
+static void tint_image(const uint32_t* from, uint32_t* to, int count, const SpriteLight& light)
+{
+    for (int i = 0; i < count; i++)
+        to[i] = tinted(light, from[i]);
+}
+
+// The tinted copy of a level-1 or level-2 image.
+static const uint32_t* tinted_pixels(const uint32_t* pixels, const SpriteLight& light)
+{
+    if (tinted_scale != light.scale) {
+        tint_image(tree_level1, tinted_level1, TREE_VARIANTS * TREE_L1_WIDTH * TREE_L1_HEIGHT, light);
+        tint_image(tree_level2, tinted_level2, TREE_VARIANTS * TREE_L2_WIDTH * TREE_L2_HEIGHT, light);
+        tinted_scale = light.scale;
+    }
+    if (pixels >= tree_level1 && pixels < tree_level1 + TREE_VARIANTS * TREE_L1_WIDTH * TREE_L1_HEIGHT)
+        return tinted_level1 + (pixels - tree_level1);
+    return tinted_level2 + (pixels - tree_level2);
+}
+
 // Image column per screen column of one sprite, with three spare entries that repeat the last
 // so that a span's final group of four never reads outside the image.
 static int32_t texel_column[MAX_RENDER_WIDTH + 3];
@@ -280,12 +315,8 @@ static inline void sprite_pixel(const SpriteShade& s, uint32_t p, uint32_t* fb, 
     uint32_t alpha = p >> 24;
     if (alpha <= OPAQUE_ALPHA)
         return;
-    if (s.light.tinted) {
-        uint32_t rr = (s.light.scale * channel_r(p) + s.light.bias[0]) >> 8;
-        uint32_t gg = (s.light.scale * channel_g(p) + s.light.bias[1]) >> 8;
-        uint32_t bb = (s.light.scale * channel_b(p) + s.light.bias[2]) >> 8;
-        p = bb << 16 | gg << 8 | rr;
-    }
+    if (s.light.tinted)
+        p = tinted(s.light, p); // blend_rgb ignores its alpha
     uint32_t c = blend_rgb(p, s.light.haze, s.k);
     if (alpha == 255 && s.A == 256) {
         *fb = c;
@@ -416,6 +447,11 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
         return;
     s.d = d;
     s.light = sprite_light();
+    const uint32_t* pixels = img.pixels;
+    if (s.light.tinted && tree && tree_level(f) != 0) {
+        pixels = tinted_pixels(pixels, s.light);
+        s.light.tinted = false;
+    }
     s.k = (uint32_t)(245.0f * limitf((d - 5.0f) / s.light.haze_depth, 0.0f, 0.95f));
     s.hidden = tree ? d - 0.85f : d - 0.31f * o.width;
     const SpanLanes lanes = span_lanes(s);
@@ -456,7 +492,7 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
                     b = (int)e;
             }
         }
-        const uint32_t* src = img.pixels + r * img.stride;
+        const uint32_t* src = pixels + r * img.stride;
         if (s.light.tinted)
             sprite_span<true>(s, lanes, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
         else
