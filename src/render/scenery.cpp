@@ -473,6 +473,10 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
     }
     texel_column[x1] = texel_column[x1 + 1] = texel_column[x1 + 2] = texel_column[x1 - 1];
     const bool narrow = tree && f > 10.0f;
+    // tree images are a power of two wide, so this product rounds as the quotient would
+    static_assert((TREE_L0_WIDTH & (TREE_L0_WIDTH - 1)) == 0 && (TREE_L1_WIDTH & (TREE_L1_WIDTH - 1)) == 0 &&
+                  (TREE_L2_WIDTH & (TREE_L2_WIDTH - 1)) == 0);
+    const float per_texel = 1.0f / (float)img.width;
     for (int y = y0; y < y1; y++) {
         int r = (int)limitf(((float)y + 0.5f - top) * sy, 0.0f, (float)(img.height - 1));
         int a = x0, b = x1;
@@ -482,12 +486,12 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
                 continue;
             // the row's opaque part, one pixel wider each side for the texel rounding
             if (first > 0) {
-                float l = L - 1.0f + (float)first * f / (float)img.width;
+                float l = L - 1.0f + (float)first * f * per_texel;
                 if (l > (float)a)
                     a = (int)l;
             }
             if (end < img.width) {
-                float e = L + 1.0f + (float)end * f / (float)img.width;
+                float e = L + 1.0f + (float)end * f * per_texel;
                 if (e < (float)b)
                     b = (int)e;
             }
