@@ -30,6 +30,7 @@ static uint32_t column_weight[MAX_RENDER_WIDTH];
 struct TitleKey {
     int32_t mountain, width, height;
     uint32_t assets; // mesh_generation: every asset load bumps it
+    bool operator==(const TitleKey&) const = default;
 };
 static uint32_t title_cache[MAX_RENDER_PIXELS];
 static uint8_t cache_font[FONT_BYTES];
@@ -96,8 +97,7 @@ void draw_title()
     int32_t m = title_mountain();
     TitleKey key = {m, render_width, render_height, mesh_generation};
     size_t bytes = (size_t)render_width * (size_t)render_height * sizeof(uint32_t);
-    if (key.mountain != cache_key.mountain || key.width != cache_key.width || key.height != cache_key.height ||
-        key.assets != cache_key.assets || memcmp(cache_font, font_glyphs(), FONT_BYTES) != 0) {
+    if (key != cache_key || memcmp(cache_font, font_glyphs(), FONT_BYTES) != 0) {
         draw_title_fixed(m);
         memcpy(title_cache, frame_buffer, bytes);
         memcpy(cache_font, font_glyphs(), FONT_BYTES);
