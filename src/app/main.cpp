@@ -224,11 +224,9 @@ int main(int argc, char** argv)
             test_frame++;
             if (test_frame == 5) {
                 fflush(stdout);
-                if (help_shown && game_state == STATE_PAUSED) {
-                    close_sdl(window, renderer, texture, audio);
-                    return 0;
-                }
-                return 7;
+                bool passed = help_shown && game_state == STATE_PAUSED;
+                close_sdl(window, renderer, texture, audio); // on a failure too
+                return passed ? 0 : 7;
             }
         }
 
