@@ -9,6 +9,7 @@
 #include "app/assets.h"
 #include "body/body.h"
 #include "game/game.h"
+#include "mesh_section.h"
 #include "rider/rider.h"
 #include "world/world.h"
 
@@ -45,18 +46,7 @@ struct Fixture {
         quad(bone, c + ez, ex, ey, colour);
         quad(bone, c - ez, ey, ex, colour);
     }
-    const uint8_t* section()
-    {
-        bytes.assign(8 + 32 * vertices.size() + 12 * triangles.size(), 0);
-        uint32_t counts[2] = {(uint32_t)vertices.size(), (uint32_t)triangles.size()};
-        memcpy(bytes.data(), counts, 8);
-        if (!vertices.empty())
-            memcpy(bytes.data() + 8, vertices.data(), 32 * vertices.size());
-        if (!triangles.empty())
-            memcpy(bytes.data() + 8 + 32 * vertices.size(), triangles.data(), 12 * triangles.size());
-        set_rider_mesh(bytes.data());
-        return bytes.data();
-    }
+    const uint8_t* section() { return install_mesh_section(vertices, triangles, bytes); }
 };
 
 // A coarse rider: one box per bone.

@@ -13,6 +13,7 @@
 #include "app/assets.h"
 #include "body/body.h"
 #include "game/game.h"
+#include "mesh_section.h"
 #include "rider/rider.h"
 #include "world/world.h"
 
@@ -22,17 +23,7 @@ struct MeshBytes {
     std::vector<MeshVertex> vertices;
     std::vector<MeshTriangle> triangles;
     std::vector<uint8_t> bytes;
-    void install()
-    {
-        bytes.assign(8 + 32 * vertices.size() + 12 * triangles.size(), 0);
-        uint32_t counts[2] = {(uint32_t)vertices.size(), (uint32_t)triangles.size()};
-        memcpy(bytes.data(), counts, 8);
-        if (!vertices.empty())
-            memcpy(bytes.data() + 8, vertices.data(), 32 * vertices.size());
-        if (!triangles.empty())
-            memcpy(bytes.data() + 8 + 32 * vertices.size(), triangles.data(), 12 * triangles.size());
-        set_rider_mesh(bytes.data());
-    }
+    void install() { install_mesh_section(vertices, triangles, bytes); }
 };
 
 // Deterministic numbers for the fixtures.
