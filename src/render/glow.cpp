@@ -1,6 +1,5 @@
 // Soft ellipses, white (flakes, glints) or toward a colour (blobs, spray), and the falling
 // snow of TIMBER PASS.
-#include <cmath>
 #include <emmintrin.h> // four pixels of an ellipse row at a time
 
 #include "render/effects.h"
