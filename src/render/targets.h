@@ -40,8 +40,9 @@ inline uint32_t blend_rgb(uint32_t dst, uint32_t src, uint32_t a)
            ((((src & 0xFF00u) * a + (dst & 0xFF00u) * na) >> 8) & 0xFF00u) | 0xFF000000u;
 }
 
-// blend_rgb of four pixels toward four colours with four weights 0..256 (int32 lanes),
-// where keep is all ones; 16-bit lanes give blend_rgb's bits since no product reaches 65536.
+// blend_rgb of four pixels toward four colours with four weights 0..256 (int32 lanes) in the
+// lanes where keep is all ones, old elsewhere; 16-bit lanes give blend_rgb's bits since no
+// product reaches 65536.
 inline __m128i blend_four(__m128i old, __m128i colours, __m128i weights, __m128i keep)
 {
     const __m128i bytes = _mm_setzero_si128(), all = _mm_set1_epi16(256);
