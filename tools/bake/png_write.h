@@ -1,4 +1,4 @@
-// PNG export of baked images for looking at them, through libpng.
+// PNG files of baked images through libpng: the desktop icons, and with --png every block to look at.
 #pragma once
 #include <cstdint>
 #include <string>
