@@ -29,6 +29,16 @@ inline float lerp(float a, float b, float w) { return a + (b - a) * w; }
 float rsqrt_newton(float x);
 // v scaled to unit length; the squared length gets 1e-10 so a zero vector stays finite.
 Vec3 normalise(Vec3 v);
+// normalise() of four vectors at once, x, y and z in lanes: the same operations per lane.
+inline void normalise_4(__m128& x, __m128& y, __m128& z)
+{
+    __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)), _mm_set1_ps(1e-10f));
+    __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(s));
+    __m128 k = _mm_mul_ps(_mm_mul_ps(r, _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(s, r), r), _mm_set1_ps(3.0f))), _mm_set1_ps(-0.5f));
+    x = _mm_mul_ps(x, k);
+    y = _mm_mul_ps(y, k);
+    z = _mm_mul_ps(z, k);
+}
 float length(Vec3 v);
 // u^3 (6u^2 - 15u + 10) of u = clamp01(t).
 float smootherstep(float t);

@@ -211,10 +211,8 @@ int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blu
     }
     if (_mm_movemask_ps(head)) {
         __m128 hx = add(splat(L.sun.x), q.vx), hy = add(splat(L.sun.y), q.vy), hz = add(splat(L.sun.z), q.vz);
-        __m128 x = add(dot_4(hx, hy, hz, hx, hy, hz), splat(1e-10f));
-        __m128 r = _mm_div_ps(one, _mm_sqrt_ps(x));
-        __m128 k = mul(mul(r, _mm_sub_ps(mul(mul(x, r), r), splat(3.0f))), splat(-0.5f));
-        __m128 hn = clamp01_4(dot_4(mul(hx, k), mul(hy, k), mul(hz, k), q.nx, q.ny, q.nz));
+        normalise_4(hx, hy, hz);
+        __m128 hn = clamp01_4(dot_4(hx, hy, hz, q.nx, q.ny, q.nz));
         __m128 h2 = mul(hn, hn), h4 = mul(h2, h2), h8 = mul(h4, h4);
         specular = select(head, add(specular, add(mul(splat(13.0f), sky), mul(splat(77.0f), mul(h8, h8)))), specular);
     }

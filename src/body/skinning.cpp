@@ -235,17 +235,6 @@ inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
 inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
 inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 
-// unit() of four vectors at once, the same operations per lane.
-inline void unit_4(__m128& x, __m128& y, __m128& z)
-{
-    __m128 s = add(add(add(mul(x, x), mul(y, y)), mul(z, z)), _mm_set1_ps(1e-10f));
-    __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(s));
-    __m128 k = mul(mul(r, sub(mul(mul(s, r), r), _mm_set1_ps(3.0f))), _mm_set1_ps(-0.5f));
-    x = mul(x, k);
-    y = mul(y, k);
-    z = mul(z, k);
-}
-
 // Running screen box of four lanes: minps(v, m) is v < m ? v : m, as the scalar test.
 struct WideBox {
     __m128 min_x, min_y, max_x, max_y;
@@ -281,11 +270,11 @@ void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
     q.nx = add(add(mul(xx, nx), mul(yx, ny)), mul(zx, nz));
     q.ny = add(add(mul(xy, nx), mul(yy, ny)), mul(zy, nz));
     q.nz = add(add(mul(xz, nx), mul(yz, ny)), mul(zz, nz));
-    unit_4(q.nx, q.ny, q.nz);
+    normalise_4(q.nx, q.ny, q.nz);
     q.vx = sub(_mm_set1_ps(camera.cam_x), q.px);
     q.vy = sub(_mm_set1_ps(camera.cam_y), q.py);
     q.vz = sub(_mm_set1_ps(camera.cam_z), q.pz);
-    unit_4(q.vx, q.vy, q.vz);
+    normalise_4(q.vx, q.vy, q.vz);
     q.bone = _mm_castps_si128(bone);
     q.colour = _mm_castps_si128(colour);
     q.local_y = py;
