@@ -13,6 +13,7 @@ DESTDIR="$stage/root" "$cmake" --install "$build" --prefix /usr/local > "$stage/
   { cat "$stage/install.log"; fail "cmake --install failed"; }
 prefix="$stage/root/usr/local"
 id=org.quelvarin.quelvarin
+icon_sizes="16 24 32 48 64 128 256"
 
 expected="games/quelvarin
 lib/games/quelvarin/Quelvarin.dat
@@ -21,7 +22,7 @@ lib/games/quelvarin/quelvarin
 share/applications/$id.desktop
 share/doc/quelvarin/changelog.gz
 share/doc/quelvarin/copyright"
-for n in 16 24 32 48 64 128 256; do
+for n in $icon_sizes; do
   expected+=$'\n'"share/icons/hicolor/${n}x${n}/apps/quelvarin.png"
 done
 expected+=$'\n'"share/man/man6/quelvarin.6.gz"$'\n'"share/metainfo/$id.metainfo.xml"
@@ -31,7 +32,7 @@ found=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 
 [ "$(readlink "$prefix/games/quelvarin")" = ../lib/games/quelvarin/quelvarin ] || fail "games/quelvarin is not the link"
 [ -x "$prefix/lib/games/quelvarin/quelvarin" ] || fail "the program is not executable"
-for n in 16 24 32 48 64 128 256; do
+for n in $icon_sizes; do
   file "$prefix/share/icons/hicolor/${n}x${n}/apps/quelvarin.png" | grep -q "PNG image data, $n x $n, 8-bit/color RGBA" ||
     fail "icon $n is not a $n x $n RGBA PNG"
 done
