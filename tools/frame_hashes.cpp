@@ -59,9 +59,11 @@ struct Size {
 // The three qualities, the largest frame, and either side of the terrain's column-group split.
 static constexpr Size SIZES[] = {{640, 360}, {960, 540}, {1280, 720}, {1920, 1080}, {1479, 832}, {1480, 832}};
 
-static uint64_t hash_bytes(uint64_t h, const void* data, size_t n)
+// 64-bit FNV-1a of n bytes.
+static uint64_t hash_bytes(const void* data, size_t n)
 {
     const uint8_t* p = (const uint8_t*)data;
+    uint64_t h = 1469598103934665603ull;
     for (size_t i = 0; i < n; i++)
         h = (h ^ p[i]) * 1099511628211ull;
     return h;
@@ -147,9 +149,9 @@ int main(int argc, char** argv)
             memset(column_top, 0, sizeof(column_top));
             render_frame(size.width, size.height);
             size_t pixels = (size_t)render_width * (size_t)render_height;
-            uint64_t colour = hash_bytes(1469598103934665603ull, frame_buffer, 4 * pixels);
-            uint64_t depth = hash_bytes(1469598103934665603ull, depth_buffer, 4 * pixels);
-            uint64_t tops = hash_bytes(1469598103934665603ull, column_top, 4 * (size_t)render_width);
+            uint64_t colour = hash_bytes(frame_buffer, 4 * pixels);
+            uint64_t depth = hash_bytes(depth_buffer, 4 * pixels);
+            uint64_t tops = hash_bytes(column_top, 4 * (size_t)render_width);
             printf("%-17s %4dx%-4d colour %016llx depth %016llx column_top %016llx  air %.2f rail %d\n",
                    s.name, (int)render_width, (int)render_height, (unsigned long long)colour,
                    (unsigned long long)depth, (unsigned long long)tops, (double)rider.air_time,
