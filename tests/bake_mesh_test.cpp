@@ -11,6 +11,7 @@
 
 #include "app/assets.h"
 #include "body/body.h"
+#include "mesh_section.h"
 #include "render/shadow_hull.h"
 #include "render/targets.h"
 #include "rider/rider.h"
@@ -302,16 +303,7 @@ const Pose POSES[] = {
 // A mesh section holding the baked mesh, handed to the rider passes.
 struct PosedMesh {
     std::vector<uint8_t> section;
-    explicit PosedMesh(const Mesh& m)
-    {
-        size_t vertex_bytes = sizeof(MeshVertex) * m.vertices.size();
-        section.resize(8 + vertex_bytes + sizeof(MeshTriangle) * m.triangles.size());
-        uint32_t counts[2] = {(uint32_t)m.vertices.size(), (uint32_t)m.triangles.size()};
-        memcpy(section.data(), counts, 8);
-        memcpy(section.data() + 8, m.vertices.data(), vertex_bytes);
-        memcpy(section.data() + 8 + vertex_bytes, m.triangles.data(), sizeof(MeshTriangle) * m.triangles.size());
-        set_rider_mesh(section.data());
-    }
+    explicit PosedMesh(const Mesh& m) { install_mesh_section(m.vertices, m.triangles, section); }
     ~PosedMesh() { set_rider_mesh(asset_block(4)); }
     // Poses the rider at the origin and skins the mesh into skinned_positions.
     void pose(const Pose& pose)
