@@ -11,7 +11,7 @@
 
 #include "app/assets.h"
 #include "body/body.h"
-#include "mesh_section.h"
+#include "body_test_support.h"
 #include "render/shadow_hull.h"
 #include "render/targets.h"
 #include "rider/rider.h"

@@ -9,7 +9,7 @@
 #include "app/assets.h"
 #include "body/body.h"
 #include "game/game.h"
-#include "mesh_section.h"
+#include "body_test_support.h"
 #include "rider/rider.h"
 #include "world/world.h"
 
@@ -106,22 +106,13 @@ uint64_t hash_frame()
     return h;
 }
 
-class BodyMesh : public ::testing::Test {
+class BodyMesh : public RiderOnFlatSnow {
 protected:
     void SetUp() override
     {
-        memset(height_grid, 0, sizeof height_grid);
-        memset(shade_grid, 255, sizeof shade_grid);
-        course_index = 0;
-        goofy = false;
+        RiderOnFlatSnow::SetUp();
         render_width = 320;
         render_height = 180;
-    }
-    void TearDown() override
-    {
-        render_width = 1280;
-        render_height = 720;
-        set_rider_mesh(nullptr);
     }
 };
 

@@ -13,7 +13,7 @@
 #include "app/assets.h"
 #include "body/body.h"
 #include "game/game.h"
-#include "mesh_section.h"
+#include "body_test_support.h"
 #include "rider/rider.h"
 #include "world/world.h"
 
@@ -232,22 +232,7 @@ MeshBytes awkward_triangles(uint32_t seed, int count)
     return m;
 }
 
-class BodyTriangles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        memset(height_grid, 0, sizeof height_grid);
-        memset(shade_grid, 255, sizeof shade_grid);
-        course_index = 0;
-        goofy = false;
-    }
-    void TearDown() override
-    {
-        render_width = 1280;
-        render_height = 720;
-        set_rider_mesh(nullptr);
-    }
-};
+class BodyTriangles : public RiderOnFlatSnow {};
 
 } // namespace
 

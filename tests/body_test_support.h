@@ -1,11 +1,15 @@
-// A rider mesh section built in memory for the body tests: the two counts, then the vertex and
-// triangle records as the asset file lays them out, installed as the rider mesh.
+// Shared by the body tests: a rider mesh section built in memory (the two counts, then the
+// vertex and triangle records as the asset file lays them out), and a fixture of flat snow.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "body/body.h"
+#include "game/game.h"
+#include "world/world.h"
 
 // Packs the records into bytes (which must outlive the drawing) and installs them; returns the section.
 inline const uint8_t* install_mesh_section(const std::vector<MeshVertex>& vertices,
@@ -21,3 +25,22 @@ inline const uint8_t* install_mesh_section(const std::vector<MeshVertex>& vertic
     set_rider_mesh(bytes.data());
     return bytes.data();
 }
+
+// Flat, fully lit snow at height 0 under a regular rider on GHOST RIDGE; afterwards the
+// default render size and no rider mesh.
+class RiderOnFlatSnow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        memset(height_grid, 0, sizeof height_grid);
+        memset(shade_grid, 255, sizeof shade_grid);
+        course_index = 0;
+        goofy = false;
+    }
+    void TearDown() override
+    {
+        render_width = 1280;
+        render_height = 720;
+        set_rider_mesh(nullptr);
+    }
+};
