@@ -88,9 +88,7 @@ void spray_splat(float x, float y, float r, float depth, float alpha, float skew
     uint32_t puff = course_index == 2 && park_sunset ? PUFF_SUNSET : PUFF_DAY;
     int32_t rows = cell_rows(), columns = cell_columns();
     int32_t i0 = table_index(y - r, rows + 1);
-    int32_t i1 = (int32_t)clamp_safe(y + 1.12f * r + 1.0f, -1.0f, (float)rows);
-    if (i1 > rows - 1)
-        i1 = rows - 1;
+    int32_t i1 = (int32_t)clamp_safe(y + 1.12f * r + 1.0f, -1.0f, (float)(rows - 1));
     for (int32_t i = i0; i <= i1; i++) {
         float c = ((float)i + 0.5f - y) / r;
         float dd = c - 0.06f;
