@@ -136,6 +136,7 @@ void bind_mesh_vertices()
         bound_triangles[bound_triangle_count++] = {{ix[0] | (double_sided ? TRIANGLE_DOUBLE_SIDED : 0u), ix[1], ix[2]}};
     }
     // a whole last group of four for the triangle pass, which drops the padding
+    static_assert(RIDER_MAX_TRIANGLES % 4 == 0); // so the padding stays inside the table
     for (uint32_t k = bound_triangle_count; k % 4 != 0; k++)
         bound_triangles[k] = {{0, 0, 0}};
     binding_key = {n, t, mesh_generation};
