@@ -17,8 +17,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         // a pad plugged in before the game starts
-        int index = 0;
-        SDL_Joystick* early = plug(index);
+        SDL_Joystick* early = plug();
         controller_start(); // as the game does: after the rest of SDL is up
         poll();
         pads_at_start = controller_count();
@@ -38,9 +37,9 @@ protected:
     }
 
     // Plugs in a virtual pad of the standard layout; the joystick handle sets its inputs.
-    static SDL_Joystick* plug(int& device_index)
+    static SDL_Joystick* plug()
     {
-        device_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+        int device_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                  SDL_CONTROLLER_BUTTON_MAX, 0);
         EXPECT_GE(device_index, 0) << SDL_GetError();
         return SDL_JoystickOpen(device_index);
@@ -73,8 +72,7 @@ TEST_F(ControllerTest, PadPluggedBeforeTheStartIsOpened)
 TEST_F(ControllerTest, PluggedPadIsPickedUpAndItsButtonsReachTheMask)
 {
     ASSERT_EQ(controller_count(), 0);
-    int index = 0;
-    SDL_Joystick* pad = plug(index);
+    SDL_Joystick* pad = plug();
     ASSERT_NE(pad, nullptr) << SDL_GetError();
     poll();
     EXPECT_EQ(controller_count(), 1);
@@ -101,8 +99,7 @@ TEST_F(ControllerTest, PluggedPadIsPickedUpAndItsButtonsReachTheMask)
 
 TEST_F(ControllerTest, TapBetweenTwoFramesCountsOnce)
 {
-    int index = 0;
-    SDL_Joystick* pad = plug(index);
+    SDL_Joystick* pad = plug();
     poll();
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, 1);
     poll();
@@ -115,9 +112,8 @@ TEST_F(ControllerTest, TapBetweenTwoFramesCountsOnce)
 
 TEST_F(ControllerTest, PullingOutOnePadKeepsTheOther)
 {
-    int first_index = 0, second_index = 0;
-    SDL_Joystick* first = plug(first_index);
-    SDL_Joystick* second = plug(second_index);
+    SDL_Joystick* first = plug();
+    SDL_Joystick* second = plug();
     poll();
     ASSERT_EQ(controller_count(), 2);
     SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_X, 1);
