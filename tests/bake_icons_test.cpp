@@ -17,13 +17,7 @@ bool rider_colour(const uint8_t* p)
     return (p[0] > 150 && p[1] < 120 && p[2] < 90) || (p[0] < 60 && p[1] < 70 && p[2] < 110);
 }
 
-const uint8_t* first_poster(const std::vector<uint8_t>& file)
-{
-    size_t at = 0;
-    for (int b = 0; b < 6; b++)
-        at += ASSET_BLOCK_SIZES[b];
-    return file.data() + at;
-}
+const uint8_t* first_poster(const std::vector<uint8_t>& file) { return file.data() + asset_block_offset(6); }
 
 } // namespace
 

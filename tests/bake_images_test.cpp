@@ -34,13 +34,7 @@ const std::vector<uint8_t>& baked_file()
     return bytes;
 }
 
-const uint8_t* baked_block(int i)
-{
-    size_t at = 0;
-    for (int b = 0; b < i; b++)
-        at += ASSET_BLOCK_SIZES[b];
-    return baked_file().data() + at;
-}
+const uint8_t* baked_block(int i) { return baked_file().data() + asset_block_offset(i); }
 
 // Ink box of one glyph: first and last row and column with coverage.
 struct Ink {

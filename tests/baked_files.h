@@ -1,9 +1,12 @@
-// Reads a file the baker wrote into the build tree (empty when it is missing).
+// Reads a file the baker wrote into the build tree (empty when it is missing), and where each
+// block of the asset file starts.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "app/assets.h"
 
 inline std::vector<uint8_t> read_baked_file(const char* name)
 {
@@ -17,4 +20,13 @@ inline std::vector<uint8_t> read_baked_file(const char* name)
         bytes.insert(bytes.end(), chunk, chunk + got);
     fclose(f);
     return bytes;
+}
+
+// Byte offset of asset block i (0..7) in the asset file.
+inline size_t asset_block_offset(int i)
+{
+    size_t at = 0;
+    for (int b = 0; b < i; b++)
+        at += ASSET_BLOCK_SIZES[b];
+    return at;
 }

@@ -45,7 +45,7 @@ void repaint_poster()
 {
     // a reload that brings another title image for GHOST RIDGE
     std::vector<uint8_t> file = asset_file;
-    uint32_t poster = ASSET_BLOCKS_TOTAL - ASSET_BLOCK_SIZES[7] - ASSET_BLOCK_SIZES[6];
+    size_t poster = asset_block_offset(6);
     for (uint32_t i = 0; i < 960 * 540 * 4; i += 4)
         file[poster + i] ^= 0x55;
     ASSERT_TRUE(unpack_assets(file.data(), (int32_t)file.size()));
