@@ -61,6 +61,16 @@ void controller_event(const SDL_Event& event)
     }
 }
 
+void controller_stop()
+{
+    for (SDL_GameController*& pad : pads)
+        if (pad) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+    pressed_in_frame = 0;
+}
+
 InputMask controller_mask(bool riding)
 {
     uint32_t buttons = pressed_in_frame;

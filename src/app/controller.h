@@ -12,5 +12,7 @@ void controller_start();
 void controller_event(const SDL_Event& event);
 // The key bits of every open controller for this frame; riding: a run is being ridden.
 InputMask controller_mask(bool riding);
+// Closes every open controller, before SDL_Quit.
+void controller_stop();
 // How many controllers are open.
 int controller_count();

@@ -94,6 +94,7 @@ static const char USAGE[] =
 // Releases what SDL opened before SDL_Quit, so that an exit leaves nothing behind.
 static void close_sdl(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, SDL_AudioDeviceID audio)
 {
+    controller_stop();
     if (audio)
         SDL_CloseAudioDevice(audio);
     if (texture)

@@ -129,4 +129,17 @@ TEST_F(ControllerTest, PullingOutOnePadKeepsTheOther)
     EXPECT_EQ(controller_count(), 0);
 }
 
+TEST_F(ControllerTest, StopClosesThePadsStillPluggedIn)
+{
+    SDL_Joystick* pad = plug();
+    poll();
+    ASSERT_EQ(controller_count(), 1);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+    poll();
+    controller_stop(); // as the game does before SDL_Quit
+    EXPECT_EQ(controller_count(), 0);
+    EXPECT_EQ(controller_mask(true), 0u);
+    unplug(pad);
+}
+
 } // namespace
