@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <unistd.h>
 
 #include "app/assets.h"
 #include "body/body.h"
@@ -19,16 +18,8 @@ bool mesh_loaded()
     static int state = 0;
     if (state == 0) {
         // The asset file lies beside the benchmark binary.
-        char path[4096];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-        if (n > 0) {
-            path[n] = 0;
-            if (char* slash = strrchr(path, '/')) {
-                *slash = 0;
-                if (chdir(path) != 0)
-                    return false;
-            }
-        }
+        if (!enter_program_directory())
+            return false;
         state = load_assets() && rider_vertex_count() > 0 ? 1 : 2;
     }
     return state == 1;

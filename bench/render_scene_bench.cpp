@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "app/assets.h"
 #include "body/body.h"
@@ -35,17 +34,8 @@ static bool assets_loaded()
     static int state = 0;
     if (state == 0) {
         // the asset file lies beside the benchmark binary
-        char path[4096];
-        ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-        if (n > 0) {
-            path[n] = 0;
-            char* slash = strrchr(path, '/');
-            if (slash) {
-                *slash = 0;
-                if (chdir(path) != 0)
-                    return false;
-            }
-        }
+        if (!enter_program_directory())
+            return false;
         state = load_assets() ? 1 : 2;
     }
     return state == 1;

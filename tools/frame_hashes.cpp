@@ -5,7 +5,6 @@
 // all); PPM_DIR, when given, also receives each shot as NAME_WxH.ppm for looking at.
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "app/assets.h"
 #include "game/game.h"
@@ -121,17 +120,8 @@ static void set_up(const Shot& s)
 int main(int argc, char** argv)
 {
     // the asset file lies beside the tool
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n > 0) {
-        path[n] = 0;
-        char* slash = strrchr(path, '/');
-        if (slash) {
-            *slash = 0;
-            if (chdir(path) != 0)
-                return 2;
-        }
-    }
+    if (!enter_program_directory())
+        return 2;
     if (!load_assets()) {
         fprintf(stderr, "no valid Quelvarin.dat beside frame_hashes\n");
         return 2;

@@ -105,6 +105,21 @@ static FILE* open_regular_file(const char* name)
     return f;
 }
 
+// Moves to the executable's directory so the data files are found beside it.
+bool enter_program_directory()
+{
+    char path[4096]; // 4095 characters and the terminator
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return true;
+    path[n] = 0;
+    char* slash = strrchr(path, '/');
+    if (!slash)
+        return true;
+    *slash = 0;
+    return chdir(path) == 0;
+}
+
 bool load_assets()
 {
     load_radio();

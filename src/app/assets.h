@@ -31,6 +31,8 @@ extern uint32_t mesh_generation; // bumped by every load and every mesh-area req
 extern uint8_t* radio_data[RADIO_TRACKS]; // heap buffers of unsigned 8-bit samples
 extern uint32_t radio_length[RADIO_TRACKS]; // 0 = track absent
 
+// Moves to the program's own directory, where the data files lie; false when chdir fails.
+bool enter_program_directory();
 // Loads the radio file, then the asset file; true when the asset file validated.
 bool load_assets();
 // Reads Quelvarin.fm if present; failures only leave later tracks absent.

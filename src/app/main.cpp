@@ -1,6 +1,5 @@
 // Program entry and the frame loop: the only code that talks to SDL.
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,21 +16,6 @@
 
 // One buffer for the audio block and for a screenshot's file name.
 static int16_t scratch[1536];
-
-// Moves to the executable's directory so the data files are found beside it.
-static bool enter_program_directory()
-{
-    char path[4096]; // 4095 characters and the terminator
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0)
-        return true;
-    path[n] = 0;
-    char* slash = strrchr(path, '/');
-    if (!slash)
-        return true;
-    *slash = 0;
-    return chdir(path) == 0;
-}
 
 // Checks that each radio track is long and not silent at its start; exits 8 otherwise.
 static void radio_self_check()
