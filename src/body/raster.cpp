@@ -357,6 +357,38 @@ inline void four_spans(const Edges& e, int32_t x0, int32_t x1, int32_t i, int32_
     _mm_store_si128(reinterpret_cast<__m128i*>(j1), r);
 }
 
+// True when every pixel of the box x0..x1, y0..y1 already holds a depth below anything the
+// triangle can give a covered pixel, so it wins none: a third of the rider's triangles lie behind
+// parts drawn before them. A covered pixel's weights are each at least -1e-5, so its depth lies
+// within 2.1e-5 of the vertices' spread below the nearest vertex, plus a few roundings of the
+// largest magnitude; the margin below is several times both. Depths that are not finite leave a
+// bound of -inf, which rejects nothing; so does a pixel depth that is NaN.
+inline bool hidden_behind(__m128 A, __m128 B, __m128 C, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    float za = _mm_cvtss_f32(A), zb = _mm_cvtss_f32(B), zc = _mm_cvtss_f32(C);
+    if (za != za || zb != zb || zc != zc) // a NaN depth wins every covered pixel
+        return false;
+    float lo = min3(za, zb, zc), hi = max3(za, zb, zc);
+    float size = -lo > hi ? -lo : hi;
+    const __m128 bound = _mm_set1_ps(lo - (hi - lo) * 1e-4f - size * 1e-6f);
+    int32_t width = x1 - x0 + 1;
+    const float* row = depth_buffer + y0 * render_width + x0;
+    for (int32_t i = y0; i <= y1; i++, row += render_width) {
+        // lanes past x1 count as nearer; the box leaves three spare columns to the right
+        int32_t j = 0;
+        for (; j + 4 <= width; j += 4)
+            if (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + j), bound)) != 0xF)
+                return false;
+        if (j < width) {
+            __m128 tail = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width - j - 1]));
+            __m128 nearer = _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(row + j), bound), _mm_andnot_ps(tail, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+            if (_mm_movemask_ps(nearer) != 0xF)
+                return false;
+        }
+    }
+    return true;
+}
+
 // small triangles test the whole box
 inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return (x1 - x0) * (y1 - y0) > 55; }
 
@@ -367,6 +399,8 @@ inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return 
 void mark_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, int32_t x0, int32_t x1,
                    int32_t y0, int32_t y1, __m128 head, float gx, float gy, __m128 A, __m128 B, __m128 C)
 {
+    if (hidden_behind(A, B, C, x0, x1, y0, y1))
+        return;
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
     MarkedTriangle& m = marked[marked_count];
     _mm_store_ps(&m.asx, head);
