@@ -376,3 +376,57 @@ TEST_F(BodyTriangles, HostileVerticesStayInsideTheBuffers)
                             {40.0f, 10.0f, 1.0f, 9.0f, 9.0f, 9.0f}, true);
         }
 }
+
+TEST_F(BodyTriangles, TrianglesBehindOthersLoseExactlyAsOnePixelAtATime)
+{
+    // Near flat walls, then triangles over them whose depth is the same (ties: the later one
+    // wins), a rounding behind, a little or far behind, sloped, or not a number or infinite at
+    // one vertex; small and large, at the right edge, partly off the wall.
+    render_width = 323;
+    render_height = 181;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float behind[] = {0.0f, 1e-7f, 2e-6f, 1e-3f, 0.5f, 600.0f};
+    const float odd[] = {nan, inf, -inf};
+    MeshBytes m;
+    auto add = [&](ScreenVertex a, ScreenVertex b, ScreenVertex c) {
+        uint32_t k = (uint32_t)m.vertices.size();
+        for (const ScreenVertex& s : {a, b, c}) {
+            screen_vertices[m.vertices.size()] = s;
+            m.vertices.push_back({{0.0f, 0.5f, 0.0f}, {0, 1, 0}, (uint32_t)BONE_TORSO, 0});
+        }
+        m.triangles.push_back({{k, k + 1, k + 2}});
+    };
+    Lcg g = {31};
+    for (int n = 0; n < 48; n++) {
+        float cx = n % 6 == 5 ? 318.0f : g.in(20.0f, 300.0f), cy = g.in(20.0f, 160.0f), wall = g.in(1.0f, 4.0f);
+        float w = n % 7 == 3 ? 6.0f : 25.0f; // the narrow wall leaves the larger triangles' boxes partly uncovered
+        // the wall: two triangles, counter-clockwise on screen
+        ScreenVertex p0 = {cx - w, cy - w, wall, 90.0f, 90.0f, 90.0f}, p1 = {cx - w, cy + w, wall, 90.0f, 90.0f, 90.0f};
+        ScreenVertex p2 = {cx + w, cy + w, wall, 90.0f, 90.0f, 90.0f}, p3 = {cx + w, cy - w, wall, 90.0f, 90.0f, 90.0f};
+        add(p0, p1, p2);
+        add(p0, p2, p3);
+        float size = n % 3 == 0 ? 12.0f : g.in(0.8f, 3.0f), slope = n % 2 ? 0.2f : 0.0f;
+        for (float d : behind) {
+            float x = cx + g.in(-8.0f, 8.0f), y = cy + g.in(-8.0f, 8.0f);
+            ScreenVertex a = {x - size, y - size, wall + d, 200.0f, 10.0f, 10.0f};
+            ScreenVertex b = {x - size, y + size, wall + d + slope, 10.0f, 200.0f, 10.0f};
+            ScreenVertex c = {x + size, y + size * 0.5f, wall + d + slope * 0.5f, 10.0f, 10.0f, 200.0f};
+            add(a, b, c);
+        }
+        ScreenVertex v[3] = {{cx - 3.0f, cy - 3.0f, wall + 1.0f, 50.0f, 60.0f, 70.0f},
+                             {cx - 3.0f, cy + 3.0f, wall + 1.0f, 50.0f, 60.0f, 70.0f},
+                             {cx + 3.0f, cy + 2.0f, wall + 1.0f, 50.0f, 60.0f, 70.0f}};
+        v[n % 3].depth = odd[n / 3 % 3]; // the odd depth at each vertex in turn
+        add(v[0], v[1], v[2]);
+    }
+    m.install();
+    fill_background();
+    const RiderBox box = {0, 0, render_width - 1, render_height - 1};
+    rider_bbox = box;
+    draw_rider_triangles();
+    reference_pass(m, box);
+    int wrong = 0;
+    for (int i = 0; i < render_width * render_height; i++)
+        wrong += frame_buffer[i] != ref_frame[i] || memcmp(&depth_buffer[i], &ref_depth[i], 4) != 0 || rider_mask[i] != ref_mask[i];
+    EXPECT_EQ(wrong, 0);
+}
