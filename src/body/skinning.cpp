@@ -2,6 +2,7 @@
 // elbows, and the per-vertex pass that skins, projects and lights the mesh. Owns the
 // vertex bindings, the limb blend tables, the skinned and screen vertices and rider_bbox.
 #include <cmath>
+#include <cstring>
 
 #include "app/assets.h"
 #include "body/body.h"
@@ -43,6 +44,9 @@ struct BindingKey {
     uint32_t vertices, triangles, generation;
 };
 BindingKey binding_key = {0, 0, 0};
+// 1 where the four vertices of a group take the same frame (most do: a ring of one bone),
+// so the four-wide pass broadcasts one frame instead of gathering four.
+uint8_t group_frame_shared[RIDER_MAX_VERTICES / 4];
 
 const uint8_t* section()
 {
@@ -124,6 +128,13 @@ void bind_mesh_vertices()
     uint32_t count = n < RIDER_MAX_VERTICES ? n : RIDER_MAX_VERTICES;
     for (uint32_t i = 0; i < count; i++)
         vertex_bindings[i] = bind_vertex(v[i]);
+    for (uint32_t g = 0; g < count / 4; g++) {
+        const VertexBinding* b = vertex_bindings + 4 * g;
+        bool shared = true;
+        for (int l = 1; l < 4; l++) // the weight by its bits: -0 and +0 blend differently
+            shared = shared && memcmp(&b[l], &b[0], sizeof b[0]) == 0;
+        group_frame_shared[g] = shared;
+    }
     const MeshTriangle* tris = rider_triangles();
     bool drawable = n <= RIDER_MAX_VERTICES && t <= RIDER_MAX_TRIANGLES; // else nothing is drawn
     bound_triangle_count = 0;
@@ -245,19 +256,28 @@ struct WideBox {
 void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
 {
     BoneFrame scratch[4];
-    const float* fr[4];
     const float* mv[4];
-    for (uint32_t l = 0; l < 4; l++) {
-        fr[l] = &vertex_frame(i + l, scratch[l])->x_axis.x;
+    for (uint32_t l = 0; l < 4; l++)
         mv[l] = &verts[i + l].position.x;
-    }
     // a frame is twelve floats: x axis, y axis, z axis, origin
-    __m128 xx = _mm_loadu_ps(fr[0]), xy = _mm_loadu_ps(fr[1]), xz = _mm_loadu_ps(fr[2]), yx = _mm_loadu_ps(fr[3]);
-    _MM_TRANSPOSE4_PS(xx, xy, xz, yx);
-    __m128 yy = _mm_loadu_ps(fr[0] + 4), yz = _mm_loadu_ps(fr[1] + 4), zx = _mm_loadu_ps(fr[2] + 4), zy = _mm_loadu_ps(fr[3] + 4);
-    _MM_TRANSPOSE4_PS(yy, yz, zx, zy);
-    __m128 zz = _mm_loadu_ps(fr[0] + 8), ox = _mm_loadu_ps(fr[1] + 8), oy = _mm_loadu_ps(fr[2] + 8), oz = _mm_loadu_ps(fr[3] + 8);
-    _MM_TRANSPOSE4_PS(zz, ox, oy, oz);
+    __m128 xx, xy, xz, yx, yy, yz, zx, zy, zz, ox, oy, oz;
+    if (group_frame_shared[i / 4]) {
+        const BoneFrame& f = *vertex_frame(i, scratch[0]);
+        xx = _mm_set1_ps(f.x_axis.x), xy = _mm_set1_ps(f.x_axis.y), xz = _mm_set1_ps(f.x_axis.z);
+        yx = _mm_set1_ps(f.y_axis.x), yy = _mm_set1_ps(f.y_axis.y), yz = _mm_set1_ps(f.y_axis.z);
+        zx = _mm_set1_ps(f.z_axis.x), zy = _mm_set1_ps(f.z_axis.y), zz = _mm_set1_ps(f.z_axis.z);
+        ox = _mm_set1_ps(f.origin.x), oy = _mm_set1_ps(f.origin.y), oz = _mm_set1_ps(f.origin.z);
+    } else {
+        const float* fr[4];
+        for (uint32_t l = 0; l < 4; l++)
+            fr[l] = &vertex_frame(i + l, scratch[l])->x_axis.x;
+        xx = _mm_loadu_ps(fr[0]), xy = _mm_loadu_ps(fr[1]), xz = _mm_loadu_ps(fr[2]), yx = _mm_loadu_ps(fr[3]);
+        _MM_TRANSPOSE4_PS(xx, xy, xz, yx);
+        yy = _mm_loadu_ps(fr[0] + 4), yz = _mm_loadu_ps(fr[1] + 4), zx = _mm_loadu_ps(fr[2] + 4), zy = _mm_loadu_ps(fr[3] + 4);
+        _MM_TRANSPOSE4_PS(yy, yz, zx, zy);
+        zz = _mm_loadu_ps(fr[0] + 8), ox = _mm_loadu_ps(fr[1] + 8), oy = _mm_loadu_ps(fr[2] + 8), oz = _mm_loadu_ps(fr[3] + 8);
+        _MM_TRANSPOSE4_PS(zz, ox, oy, oz);
+    }
     // a mesh vertex is position, normal, bone, colour
     __m128 px = _mm_loadu_ps(mv[0]), py = _mm_loadu_ps(mv[1]), pz = _mm_loadu_ps(mv[2]), nx = _mm_loadu_ps(mv[3]);
     _MM_TRANSPOSE4_PS(px, py, pz, nx);
