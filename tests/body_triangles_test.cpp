@@ -286,43 +286,56 @@ TEST_F(BodyTriangles, TrianglePassEqualsOnePixelAtATime)
 TEST_F(BodyTriangles, VertexPassEqualsThePerVertexFormulas)
 {
     // Bones in every combination within groups of four, lenses, an unknown bone, and a count
-    // that leaves a partial group at the end.
-    MeshBytes m;
-    Lcg g = {77};
-    const uint32_t bones[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 1, 2, 2};
-    for (int k = 0; k < 203; k++) {
-        uint32_t bone = bones[(k * 7 + k / 16) % 16];
-        Vec3 p = {g.in(-0.8f, 0.8f), g.in(-0.45f, 0.65f), g.in(-0.3f, 0.3f)};
-        Vec3 n = {g.in(-1.0f, 1.0f), g.in(-1.0f, 1.0f), g.in(-1.0f, 1.0f)};
-        if (k % 29 == 0)
-            n = {0.0f, 0.0f, 0.0f}; // a zero normal faces nowhere
-        uint32_t colour = bone == 2 && k % 3 == 0 ? LENS_COLOUR : (uint32_t)(g.next() * 16777215.0f);
-        m.vertices.push_back({p, n, bone, colour});
-    }
-    m.install();
-    render_width = 640;
-    render_height = 360;
-    for (int course = 0; course < 3; course++) {
-        SCOPED_TRACE(course);
-        course_index = course;
-        park_sunset = course == 2;
-        RiderState r = riding();
-        build_pose(r);
-        look_at_rider(r, 3.0f);
-        draw_rider(r);
-        Vec3 eye = {camera.cam_x, camera.cam_y, camera.cam_z};
-        for (uint32_t i = 0; i < m.vertices.size(); i++) {
-            SCOPED_TRACE(i);
-            const MeshVertex& mv = m.vertices[i];
-            BoneFrame f = binding_frame(i);
-            Vec3 p = frame_point(f, mv.position);
-            Vec3 n = normalise(frame_vector(f, mv.normal));
-            Vec3 v = normalise(eye - p);
-            Rgb c = shade_rider_vertex(p, n, v, mv);
-            float d = p.z - camera.cam_z;
-            ScreenVertex want = {project_x(p.x, d), project_y(p.y, d), d - 0.021f, c.red, c.green, c.blue};
-            EXPECT_EQ(memcmp(&skinned_positions[i], &p, sizeof p), 0);
-            EXPECT_EQ(memcmp(&screen_vertices[i], &want, sizeof want), 0);
+    // that leaves a partial group at the end; then runs of four of one bone (the shading's
+    // one-bone quads), and such runs on one position (one frame for the four, limb joints and
+    // board tips included).
+    struct Case {
+        int run;          // vertices in a row on one bone
+        bool one_position; // the run shares its position, so its vertices bind alike
+    };
+    const Case cases[] = {{1, false}, {4, false}, {4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run * 10 + (c.one_position ? 1 : 0));
+        MeshBytes m;
+        Lcg g = {77};
+        const uint32_t bones[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 1, 2, 2};
+        Vec3 p = {0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 203; k++) {
+            int j = k / c.run;
+            uint32_t bone = bones[(j * 7 + j / 16) % 16];
+            if (!c.one_position || k % c.run == 0)
+                p = {g.in(-0.8f, 0.8f), g.in(-0.45f, 0.65f), g.in(-0.3f, 0.3f)};
+            Vec3 n = {g.in(-1.0f, 1.0f), g.in(-1.0f, 1.0f), g.in(-1.0f, 1.0f)};
+            if (k % 29 == 0)
+                n = {0.0f, 0.0f, 0.0f}; // a zero normal faces nowhere
+            uint32_t colour = bone == 2 && k % 3 == 0 ? LENS_COLOUR : (uint32_t)(g.next() * 16777215.0f);
+            m.vertices.push_back({p, n, bone, colour});
+        }
+        m.install();
+        render_width = 640;
+        render_height = 360;
+        for (int course = 0; course < 3; course++) {
+            SCOPED_TRACE(course);
+            course_index = course;
+            park_sunset = course == 2;
+            RiderState r = riding();
+            build_pose(r);
+            look_at_rider(r, 3.0f);
+            draw_rider(r);
+            Vec3 eye = {camera.cam_x, camera.cam_y, camera.cam_z};
+            for (uint32_t i = 0; i < m.vertices.size(); i++) {
+                SCOPED_TRACE(i);
+                const MeshVertex& mv = m.vertices[i];
+                BoneFrame f = binding_frame(i);
+                Vec3 wp = frame_point(f, mv.position);
+                Vec3 n = normalise(frame_vector(f, mv.normal));
+                Vec3 v = normalise(eye - wp);
+                Rgb col = shade_rider_vertex(wp, n, v, mv);
+                float d = wp.z - camera.cam_z;
+                ScreenVertex want = {project_x(wp.x, d), project_y(wp.y, d), d - 0.021f, col.red, col.green, col.blue};
+                EXPECT_EQ(memcmp(&skinned_positions[i], &wp, sizeof wp), 0);
+                EXPECT_EQ(memcmp(&screen_vertices[i], &want, sizeof want), 0);
+            }
         }
     }
     park_sunset = false;

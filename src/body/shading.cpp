@@ -45,11 +45,18 @@ float pow8(float x)
     return x4 * x4;
 }
 
+// Centre of the occlusion sphere of limb bone `bone` (3..10).
+inline Vec3 occluder_centre(int32_t bone)
+{
+    const Occluder& o = OCCLUDERS[bone - 3];
+    const BoneFrame& fr = bone_frames[o.anchor];
+    return fr.origin + fr.y_axis * o.offset;
+}
+
 void occlude(uint32_t bone, Vec3 p, Vec3 n, float& amb, float& bounce)
 {
     const Occluder& o = OCCLUDERS[bone - 3];
-    const BoneFrame& f = bone_frames[o.anchor];
-    Vec3 d = f.origin + f.y_axis * o.offset - p;
+    Vec3 d = occluder_centre((int32_t)bone) - p;
     float dd = dot(d, d), rr = o.radius * o.radius;
     if (dd < rr) {
         float k = clamp01(1.0f - dd / rr) * clamp01(dot(d, n) / o.radius);
@@ -165,10 +172,46 @@ inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
 inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 inline __m128 lanes_where(__m128i v, int32_t k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(k))); }
 
-} // namespace
+// A quad of one bone class shades with its masks known: every lane takes a select's first
+// value, or none does, and lanes of other classes cost nothing. QUAD_MIXED masks lane by lane.
+enum QuadClass : int32_t {
+    QUAD_MIXED = -1,
+    QUAD_BOARD = BONE_BOARD,
+    QUAD_TORSO = BONE_TORSO,
+    QUAD_HEAD = BONE_HEAD,
+    QUAD_THIGH = BONE_THIGH_REAR,   // 3, 4
+    QUAD_SHIN = BONE_SHIN_REAR,     // 5, 6
+    QUAD_ARM = BONE_UPPER_ARM_REAR, // 7 ... 10
+};
 
-int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue)
+// select(m, a, b) where the class may decide it for every lane: Some lanes may take a, All do.
+template <bool Some, bool All>
+inline __m128 pick(__m128 m, __m128 a, __m128 b)
 {
+    if constexpr (All)
+        return a;
+    else if constexpr (!Some)
+        return b;
+    else
+        return select(m, a, b);
+}
+
+// `bone` is the quad's one bone when C is not QUAD_MIXED.
+template <int32_t C>
+int shade_quad(const ShadeQuad& q, int32_t bone, __m128& red, __m128& green, __m128& blue)
+{
+    constexpr bool mixed = C == QUAD_MIXED;
+    // which lanes a class may hold (some) and whether it is certainly all of them (all)
+    constexpr bool some_board = mixed || C == QUAD_BOARD, all_board = C == QUAD_BOARD;
+    constexpr bool some_torso = mixed || C == QUAD_TORSO, all_torso = C == QUAD_TORSO;
+    constexpr bool some_head = mixed || C == QUAD_HEAD, all_head = C == QUAD_HEAD;
+    constexpr bool some_thigh = mixed || C == QUAD_THIGH, all_thigh = C == QUAD_THIGH;
+    constexpr bool some_leg = some_thigh || C == QUAD_SHIN, all_leg = all_thigh || C == QUAD_SHIN;
+    constexpr bool some_arm = mixed || C == QUAD_ARM, all_arm = C == QUAD_ARM;
+    constexpr bool some_torso_or_arm = some_torso || some_arm, all_torso_or_arm = all_torso || all_arm;
+    constexpr bool some_cloth = some_torso_or_arm || some_leg, all_cloth = all_torso_or_arm || all_leg;
+    constexpr bool some_occluded = some_leg || some_arm, all_occluded = all_leg || all_arm;
+
     const RiderLight& L = rider_light;
     const __m128 one = splat(1.0f);
     __m128 d = clamp01_4(dot_4(splat(L.sun.x), splat(L.sun.y), splat(L.sun.z), q.nx, q.ny, q.nz));
@@ -183,75 +226,131 @@ int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blu
     __m128 diff = mul(mul(d, splat(L.visibility)), splat(L.direct));
 
     const __m128i b = q.bone;
-    __m128 board = lanes_where(b, BONE_BOARD), torso = lanes_where(b, BONE_TORSO), head = lanes_where(b, BONE_HEAD);
-    // bones as signed lanes: anything above 10 (negative too) is flagged for the scalar path
-    __m128 leg = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(2)), _mm_cmplt_epi32(b, _mm_set1_epi32(7))));
-    __m128 thigh = _mm_or_ps(lanes_where(b, BONE_THIGH_REAR), lanes_where(b, BONE_THIGH_FRONT));
-    __m128 arm = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(6)), _mm_cmplt_epi32(b, _mm_set1_epi32(11))));
+    const __m128 none = _mm_setzero_ps();
+    __m128 board = none, torso = none, head = none, leg = none, thigh = none, arm = none;
+    int scalar_lanes = 0;
     __m128i lens_colour = _mm_and_si128(q.colour, _mm_set1_epi32(0xFFFFFF));
-    __m128 lens = _mm_and_ps(head, lanes_where(lens_colour, (int32_t)LENS_COLOUR));
-    __m128 known = _mm_or_ps(_mm_or_ps(_mm_or_ps(board, torso), _mm_or_ps(head, leg)), arm);
-    int scalar_lanes = _mm_movemask_ps(_mm_or_ps(lens, _mm_andnot_ps(known, _mm_castsi128_ps(_mm_set1_epi32(-1)))));
+    if constexpr (mixed) {
+        board = lanes_where(b, BONE_BOARD), torso = lanes_where(b, BONE_TORSO), head = lanes_where(b, BONE_HEAD);
+        // bones as signed lanes: anything above 10 (negative too) is flagged for the scalar path
+        leg = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(2)), _mm_cmplt_epi32(b, _mm_set1_epi32(7))));
+        thigh = _mm_or_ps(lanes_where(b, BONE_THIGH_REAR), lanes_where(b, BONE_THIGH_FRONT));
+        arm = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(6)), _mm_cmplt_epi32(b, _mm_set1_epi32(11))));
+        __m128 lens = _mm_and_ps(head, lanes_where(lens_colour, (int32_t)LENS_COLOUR));
+        __m128 known = _mm_or_ps(_mm_or_ps(_mm_or_ps(board, torso), _mm_or_ps(head, leg)), arm);
+        scalar_lanes = _mm_movemask_ps(_mm_or_ps(lens, _mm_andnot_ps(known, _mm_castsi128_ps(_mm_set1_epi32(-1)))));
+    } else if constexpr (all_head) {
+        scalar_lanes = _mm_movemask_ps(lanes_where(lens_colour, (int32_t)LENS_COLOUR));
+    }
 
     __m128 r0 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q.colour, 16), _mm_set1_epi32(0xFF)));
     __m128 g0 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q.colour, 8), _mm_set1_epi32(0xFF)));
     __m128 b0 = _mm_cvtepi32_ps(_mm_and_si128(q.colour, _mm_set1_epi32(0xFF)));
     const __m128 y = q.local_y;
 
-    __m128 deck = _mm_cmpge_ps(y, splat(BOARD_DECK_Y));
-    amb = select(board, select(deck, mul(splat(0.87f), amb), mul(splat(0.87f), add(amb, splat(0.44f)))), amb);
+    if constexpr (some_board) {
+        __m128 deck = _mm_cmpge_ps(y, splat(BOARD_DECK_Y));
+        amb = pick<some_board, all_board>(board, select(deck, mul(splat(0.87f), amb), mul(splat(0.87f), add(amb, splat(0.44f)))), amb);
+    }
     __m128 torso_or_arm = _mm_or_ps(torso, arm);
-    bounce = select(torso_or_arm, mul(bounce, add(splat(0.72f), mul(splat(0.49f), clamp01_4(add(q.ny, one))))), bounce);
-    amb = select(torso, mul(amb, add(splat(0.79f), mul(splat(0.21f), clamp01_4(mul(splat(4.0f), y))))), amb);
-    amb = select(leg, mul(amb, splat(0.87f)), amb);
-    if (_mm_movemask_ps(thigh)) {
+    if constexpr (some_torso_or_arm)
+        bounce = pick<some_torso_or_arm, all_torso_or_arm>(
+            torso_or_arm, mul(bounce, add(splat(0.72f), mul(splat(0.49f), clamp01_4(add(q.ny, one))))), bounce);
+    if constexpr (some_torso)
+        amb = pick<some_torso, all_torso>(torso, mul(amb, add(splat(0.79f), mul(splat(0.21f), clamp01_4(mul(splat(4.0f), y))))), amb);
+    if constexpr (some_leg)
+        amb = pick<some_leg, all_leg>(leg, mul(amb, splat(0.87f)), amb);
+    if (some_thigh && (all_thigh || _mm_movemask_ps(thigh))) {
         __m128 s = clamp01_4(_mm_div_ps(_mm_xor_ps(y, splat(-0.0f)), splat(0.3f)));
         __m128 step = mul(mul(s, s), _mm_sub_ps(splat(3.0f), mul(splat(2.0f), s)));
-        amb = select(thigh, mul(amb, add(splat(0.74f), mul(splat(0.26f), step))), amb);
+        amb = pick<some_thigh, all_thigh>(thigh, mul(amb, add(splat(0.74f), mul(splat(0.26f), step))), amb);
     }
-    if (_mm_movemask_ps(head)) {
+    if (some_head && (all_head || _mm_movemask_ps(head))) {
         __m128 hx = add(splat(L.sun.x), q.vx), hy = add(splat(L.sun.y), q.vy), hz = add(splat(L.sun.z), q.vz);
         normalise_4(hx, hy, hz);
         __m128 hn = clamp01_4(dot_4(hx, hy, hz, q.nx, q.ny, q.nz));
         __m128 h2 = mul(hn, hn), h4 = mul(h2, h2), h8 = mul(h4, h4);
-        specular = select(head, add(specular, add(mul(splat(13.0f), sky), mul(splat(77.0f), mul(h8, h8)))), specular);
+        specular = pick<some_head, all_head>(head, add(specular, add(mul(splat(13.0f), sky), mul(splat(77.0f), mul(h8, h8)))), specular);
     }
     __m128 occluded = _mm_or_ps(leg, arm);
-    if (_mm_movemask_ps(occluded)) {
-        // each lane's sphere; lanes of other bones take the first and are masked off
-        alignas(16) int32_t bones[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bones), b);
-        alignas(16) float cx[4], cy[4], cz[4], rad[4];
-        for (int l = 0; l < 4; l++) {
-            int32_t k = bones[l] >= 3 && bones[l] <= 10 ? bones[l] - 3 : 0;
-            const Occluder& o = OCCLUDERS[k];
-            const BoneFrame& fr = bone_frames[o.anchor];
-            Vec3 c = fr.origin + fr.y_axis * o.offset;
-            cx[l] = c.x;
-            cy[l] = c.y;
-            cz[l] = c.z;
-            rad[l] = o.radius;
+    if (some_occluded && (all_occluded || _mm_movemask_ps(occluded))) {
+        __m128 cx, cy, cz, radius;
+        if constexpr (mixed) {
+            // each lane's sphere; lanes of other bones take the first and are masked off
+            alignas(16) int32_t bones[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bones), b);
+            alignas(16) float lx[4], ly[4], lz[4], rad[4];
+            for (int l = 0; l < 4; l++) {
+                int32_t k = bones[l] >= 3 && bones[l] <= 10 ? bones[l] : 3;
+                Vec3 c = occluder_centre(k);
+                lx[l] = c.x;
+                ly[l] = c.y;
+                lz[l] = c.z;
+                rad[l] = OCCLUDERS[k - 3].radius;
+            }
+            cx = _mm_load_ps(lx), cy = _mm_load_ps(ly), cz = _mm_load_ps(lz), radius = _mm_load_ps(rad);
+        } else {
+            Vec3 c = occluder_centre(bone);
+            cx = splat(c.x), cy = splat(c.y), cz = splat(c.z), radius = splat(OCCLUDERS[bone - 3].radius);
         }
-        __m128 dx = _mm_sub_ps(_mm_load_ps(cx), q.px), dy = _mm_sub_ps(_mm_load_ps(cy), q.py),
-               dz = _mm_sub_ps(_mm_load_ps(cz), q.pz);
-        __m128 radius = _mm_load_ps(rad);
+        __m128 dx = _mm_sub_ps(cx, q.px), dy = _mm_sub_ps(cy, q.py), dz = _mm_sub_ps(cz, q.pz);
         __m128 dd = dot_4(dx, dy, dz, dx, dy, dz), rr = mul(radius, radius);
-        __m128 near = _mm_and_ps(occluded, _mm_cmplt_ps(dd, rr));
+        __m128 near = _mm_cmplt_ps(dd, rr);
+        if constexpr (mixed)
+            near = _mm_and_ps(occluded, near);
         __m128 k = mul(clamp01_4(_mm_sub_ps(one, _mm_div_ps(dd, rr))), clamp01_4(_mm_div_ps(dot_4(dx, dy, dz, q.nx, q.ny, q.nz), radius)));
         amb = select(near, mul(amb, _mm_sub_ps(one, mul(splat(0.52f), k))), amb);
         bounce = select(near, mul(bounce, _mm_sub_ps(one, mul(splat(0.36f), k))), bounce);
     }
-    __m128 cloth = _mm_or_ps(torso_or_arm, leg);
-    bounce = select(cloth, mul(bounce, splat(1.14f)), bounce);
-    specular = select(cloth, add(mul(splat(6.0f), rim), mul(splat(0.52f), specular)), specular);
-    amb = select(cloth, mul(amb, add(splat(0.94f), mul(splat(0.06f), add(mul(splat(0.48f), f), splat(0.52f))))), amb);
-    __m128 jacket = _mm_and_ps(torso_or_arm, _mm_and_ps(_mm_cmpgt_ps(r0, splat((float)JACKET_MIN_RED)),
-                                                        _mm_cmplt_ps(b0, splat((float)JACKET_MAX_BLUE))));
-    diff = select(jacket, mul(diff, splat(0.82f)), diff);
-    specular = select(jacket, add(mul(splat(7.0f), rim), mul(splat(0.59f), specular)), specular);
+    if constexpr (some_cloth) {
+        __m128 cloth = _mm_or_ps(torso_or_arm, leg);
+        bounce = pick<some_cloth, all_cloth>(cloth, mul(bounce, splat(1.14f)), bounce);
+        specular = pick<some_cloth, all_cloth>(cloth, add(mul(splat(6.0f), rim), mul(splat(0.52f), specular)), specular);
+        amb = pick<some_cloth, all_cloth>(cloth, mul(amb, add(splat(0.94f), mul(splat(0.06f), add(mul(splat(0.48f), f), splat(0.52f))))), amb);
+    }
+    if constexpr (some_torso_or_arm) {
+        __m128 jacket = _mm_and_ps(_mm_cmpgt_ps(r0, splat((float)JACKET_MIN_RED)), _mm_cmplt_ps(b0, splat((float)JACKET_MAX_BLUE)));
+        if constexpr (mixed)
+            jacket = _mm_and_ps(torso_or_arm, jacket);
+        diff = select(jacket, mul(diff, splat(0.82f)), diff);
+        specular = select(jacket, add(mul(splat(7.0f), rim), mul(splat(0.59f), specular)), specular);
+    }
     __m128 ar = mul(splat(0.93f), amb), ag = mul(splat(0.98f), amb), ab = mul(splat(1.08f), amb);
     red = clamp_4(add(add(mul(add(mul(splat(L.cr), diff), ar), r0), mul(splat(9.0f), bounce)), mul(splat(L.sr), specular)), 255.0f);
     green = clamp_4(add(add(mul(add(mul(splat(0.92f), diff), ag), g0), mul(splat(14.0f), bounce)), specular), 255.0f);
     blue = clamp_4(add(add(mul(add(mul(splat(L.cb), diff), ab), b0), mul(splat(20.0f), bounce)), mul(splat(L.sb), specular)), 255.0f);
     return scalar_lanes;
+}
+
+} // namespace
+
+int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue)
+{
+    // nearly every group of four is one ring of one bone
+    __m128i first = _mm_shuffle_epi32(q.bone, 0);
+    int32_t bone = _mm_cvtsi128_si32(q.bone);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(q.bone, first)) == 0xFFFF) {
+        switch (bone) {
+        case BONE_BOARD:
+            return shade_quad<QUAD_BOARD>(q, bone, red, green, blue);
+        case BONE_TORSO:
+            return shade_quad<QUAD_TORSO>(q, bone, red, green, blue);
+        case BONE_HEAD:
+            return shade_quad<QUAD_HEAD>(q, bone, red, green, blue);
+        case BONE_THIGH_REAR:
+        case BONE_THIGH_FRONT:
+            return shade_quad<QUAD_THIGH>(q, bone, red, green, blue);
+        case BONE_SHIN_REAR:
+        case BONE_SHIN_FRONT:
+            return shade_quad<QUAD_SHIN>(q, bone, red, green, blue);
+        case BONE_UPPER_ARM_REAR:
+        case BONE_UPPER_ARM_FRONT:
+        case BONE_FOREARM_REAR:
+        case BONE_FOREARM_FRONT:
+            return shade_quad<QUAD_ARM>(q, bone, red, green, blue);
+        default:
+            break;
+        }
+    }
+    return shade_quad<QUAD_MIXED>(q, bone, red, green, blue);
 }
