@@ -1,6 +1,8 @@
 // The follow camera's framing, the size clamp, the falling snow and the glow disc.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "render/effects.h"
 #include "render_fixture.h"
 
@@ -120,6 +122,42 @@ TEST(GlowDisc, BrightensInsideAndClips)
     EXPECT_NE(frame_buffer[179 * 320 + 0], 0xFF000000u);
     EXPECT_NE(frame_buffer[0 * 320 + 319], 0xFF000000u);
     EXPECT_EQ(frame_buffer[320 * 180], 0xFF000000u);
+}
+
+// tint_disc against a pixel-by-pixel reference, where its groups of four can break: discs a few
+// pixels wide, odd widths, the right and bottom edges and the last pixels of the largest frame.
+// The whole buffer is compared, so a group running past the disc must leave those pixels as they were.
+TEST(GlowDisc, TintMatchesPlainLoop)
+{
+    struct Case { int32_t w, h; float cx, cy, rx, ry, strength; } cases[] = {
+        {320, 180, 10.3f, 10.7f, 1.0f, 1.0f, 167.0f},     // a flake: one group per row
+        {321, 181, 318.6f, 90.2f, 3.2f, 3.2f, 167.0f},    // odd width, cut by the right edge
+        {1479, 832, 1477.5f, 400.0f, 2.5f, 1.7f, 238.0f}, // odd width, a group past the last column
+        {1920, 1080, 1918.2f, 1078.4f, 6.0f, 5.0f, 200.0f}, // the last pixels of the buffer
+        {1920, 1080, 960.0f, 540.0f, 1500.0f, 40.0f, 91.0f}, // wider than the frame
+        {640, 360, 100.0f, 100.0f, 0.3f, 0.3f, 256.0f},   // narrower than a pixel
+        {640, 360, 200.5f, 0.5f, 37.3f, 9.1f, 39.0f},     // cut by the top edge
+    };
+    static uint32_t expected[MAX_RENDER_PIXELS];
+    for (const Case& c : cases) {
+        render_width = c.w;
+        render_height = c.h;
+        for (int i = 0; i < MAX_RENDER_PIXELS; i++)
+            frame_buffer[i] = 0xFF000000u | (uint32_t)i * 2654435761u;
+        memcpy(expected, frame_buffer, sizeof(expected));
+        for (int32_t i = 0; i < c.h; i++)
+            for (int32_t j = 0; j < c.w; j++) {
+                float dx = ((float)j - c.cx) / c.rx, dy = ((float)i - c.cy) / c.ry;
+                float v = (1.0f - dx * dx) - dy * dy;
+                if (v > 0.0f)
+                    expected[i * c.w + j] = blend_rgb(expected[i * c.w + j], 0xFF2040F0u, (uint32_t)(v * c.strength));
+            }
+        tint_disc(0xFF2040F0u, c.cx, c.cy, c.rx, c.ry, c.strength);
+        int wrong = 0;
+        for (int i = 0; i < MAX_RENDER_PIXELS; i++)
+            wrong += frame_buffer[i] != expected[i];
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " at " << c.cx << ", " << c.cy;
+    }
 }
 
 // Centres and radii from a degenerate projection (depth near 0, NaN) must not start a loop

@@ -5,15 +5,20 @@
 #include "render/effects.h"
 #include "render/render.h"
 
-// 1 - ((j - cx) / rx)^2 per column of the ellipse being drawn, three spare lanes at the end.
+// 1 - ((j - cx) / rx)^2 per column of the ellipse being drawn, then -1 up to a whole group of four.
 static float column_falloff[MAX_RENDER_WIDTH + 4];
 
 // Blends the pixels of one row where v = falloff - dy2 > 0 toward colour by trunc(v strength).
+// The last group may run up to three pixels past the ellipse: the padded falloff keeps them
+// outside, so they are written back as they were; whole groups spare the small discs (flakes,
+// spray) a scalar tail with a branch per pixel.
 static void disc_row(uint32_t* line, const float* falloff, int32_t n, float dy2, float strength, uint32_t colour)
 {
     const __m128 zero = _mm_setzero_ps(), s4 = _mm_set1_ps(strength), d4 = _mm_set1_ps(dy2);
+    const bool whole = line + n + 3 < frame_buffer + MAX_RENDER_PIXELS;
+    const int32_t groups = whole ? n : n - 3;
     int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
+    for (; j < groups; j += 4) {
         const __m128 v = _mm_sub_ps(_mm_loadu_ps(falloff + j), d4);
         const __m128 inside = _mm_cmpgt_ps(v, zero);
         if (_mm_movemask_ps(inside) == 0)
@@ -37,13 +42,18 @@ void tint_disc(uint32_t colour, float cx, float cy, float rx, float ry, float st
     if (x0 >= x1)
         return;
     // v = 1 - dx^2 - dy^2 is (1 - dx^2) - dy^2: the column part is the same on every row
-    for (int32_t j = x0; j < x1; j++) {
-        float dx = ((float)j - cx) / rx;
-        column_falloff[j - x0] = 1.0f - dx * dx;
+    const int32_t n = x1 - x0;
+    const __m128 lane = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), one = _mm_set1_ps(1.0f);
+    const __m128 c4 = _mm_set1_ps(cx), r4 = _mm_set1_ps(rx);
+    for (int32_t j = 0; j < n; j += 4) {
+        const __m128 dx = _mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_set1_ps((float)(x0 + j)), lane), c4), r4);
+        _mm_storeu_ps(column_falloff + j, _mm_sub_ps(one, _mm_mul_ps(dx, dx)));
     }
+    for (int32_t j = n; j < n + 3; j++)
+        column_falloff[j] = -1.0f;
     for (int32_t i = y0; i < y1; i++) {
         float dy = ((float)i - cy) / ry;
-        disc_row(frame_buffer + i * render_width + x0, column_falloff, x1 - x0, dy * dy, strength, colour);
+        disc_row(frame_buffer + i * render_width + x0, column_falloff, n, dy * dy, strength, colour);
     }
 }
 
