@@ -218,17 +218,25 @@ static inline void light4(const MarchFrame& mf, const int32_t (&c)[4], __m128 fx
     }
 }
 
-// One slice pair's run of rows in one column group, bottom row first, as the march hands it over.
-struct Span {
-    float d, Dp, Y, span; // this slice's depth and row, the previous one's depth, the row spread
-    float B, Bp, P, Pp;   // brightness and paint at both ends
-    float step;           // depth per row between the two slices
-    float a;              // the group's ray offset in pixels from the projection centre
-    uint32_t fog;         // fog weight of the slice being processed, the farther of the pair
-    int bottom, top;      // rows bottom down to top, inclusive
-    int column;           // the group's scratch column
-    bool twice;           // each colour covers two rows
+// One slice step's spans of the four lanes, bottom row first, as the march records them: a
+// lane's run of rows between this slice and the previous one it saw. They are handed over once
+// the march of the four lanes is done, so the march keeps its registers; each lane's values
+// are then broadcast from here.
+struct QuadSpans {
+    __m128 d, Y, span;   // this slice's depth and rows, the row spread
+    __m128 dD, B, dB;    // depth and brightness at this slice, and what they gain to the previous one
+    __m128 P, dP;        // paint likewise
+    __m128 step;         // depth per row between the two slices
+    __m128i bottom, top; // rows bottom down to top, inclusive
+    int32_t fog;         // fog weight of the slice, the farther of the pair
+    int32_t lanes, far, twice; // lane masks: spans, far spans, doubled rows
 };
+static QuadSpans quad_spans[MAX_DEPTH_SLICES];
+
+template <int L> static inline __m128 lane_of(__m128 v) { return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(L, L, L, L))); }
+template <int L> static inline __m128i lane_of(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(L, L, L, L)); }
+template <int L> static inline float lane_float(__m128 v) { return _mm_cvtss_f32(lane_of<L>(v)); }
+template <int L> static inline int lane_int(__m128i v) { return _mm_cvtsi128_si32(lane_of<L>(v)); }
 
 // A strip of column groups is shaded into column-major scratch and then copied to the frame
 // row by row: the frame's row pitch (5,120 bytes at 1280) is a multiple of 1,024, so the rows of
@@ -236,31 +244,38 @@ struct Span {
 // row. 16 groups make whole cache lines of the frame for pairs and for triples.
 static constexpr int STRIP_GROUPS = 16;
 static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // a multiple of 4 for the aligned loads
+// Depths are written four rows at a time and may run up to 7 rows past a span's top into rows a
+// later span of the column writes again, or that lie above the column's top and are never read;
+// above row 0 they land in the tail of the column before, past any frame row.
+static constexpr int DEPTH_OVERRUN = 7;
+static_assert(STRIP_ROWS - DEPTH_OVERRUN > MAX_RENDER_HEIGHT);
 static struct Strip {
     alignas(16) uint32_t colour[STRIP_GROUPS][STRIP_ROWS]; // [group][screen row]
-    alignas(16) float depth[STRIP_GROUPS][STRIP_ROWS];
-    int32_t top[STRIP_GROUPS]; // first row the group covers
+    alignas(16) float depth[1 + STRIP_GROUPS][STRIP_ROWS]; // [1 + group][screen row]: the first takes group 0's overrun
+    int32_t top[STRIP_GROUPS];                             // first row the group covers
 } strip;
 
-// Fills a span that lies wholly beyond the texture range and carries no paint: every colour is
-// a single read of the fogged palette.
-static void fill_far_span(const Span& sp)
+static inline float* strip_depth(int group) { return &strip.depth[1 + group][0]; }
+
+// Fills lane L's span that lies wholly beyond the texture range and carries no paint: every
+// colour is a single read of the fogged palette.
+template <int L> static void fill_far_span(const QuadSpans& s, int column, bool twice)
 {
-    uint32_t* col = strip.colour[sp.column];
-    float* dep = strip.depth[sp.column];
-    const float d = sp.d, Y = sp.Y, span = sp.span, B = sp.B;
-    const float dD = sp.Dp - d, dB = sp.Bp - B;
-    const uint32_t* fogged = fogged_palette + sp.fog * 256;
-    const int top = sp.top;
-    for (int j = sp.bottom; j >= top;) {
+    uint32_t* col = strip.colour[column];
+    float* dep = strip_depth(column);
+    const float d = lane_float<L>(s.d), Y = lane_float<L>(s.Y), span = lane_float<L>(s.span), B = lane_float<L>(s.B);
+    const float dD = lane_float<L>(s.dD), dB = lane_float<L>(s.dB), step = lane_float<L>(s.step);
+    const uint32_t* fogged = fogged_palette + s.fog * 256;
+    const int top = lane_int<L>(s.top);
+    for (int j = lane_int<L>(s.bottom); j >= top;) {
         float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
         float r = d + dD * q;
         uint32_t c = fogged[(int)clampf(B + dB * q, 0.0f, 255.0f)];
         col[j] = c;
         dep[j] = r;
-        if (sp.twice && j - 1 >= top) {
+        if (twice && j - 1 >= top) {
             col[j - 1] = c;
-            dep[j - 1] = r + sp.step < d ? r + sp.step : d;
+            dep[j - 1] = r + step < d ? r + step : d;
             j -= 2;
         } else {
             j -= 1;
@@ -278,57 +293,97 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 
 // The rows that need the whole colour rule (all but far unpainted ones), gathered over four
 // column groups and shaded four at a time once their march is done. Rows of different spans
-// never overlap, so the later writes change nothing else.
+// never overlap, so the later writes change nothing else. Depths go to the strip as they are
+// queued.
 static constexpr int NEAR_CAPACITY = 4 * MAX_RENDER_HEIGHT + 4; // four groups of rows, a last part-filled lane group
 static struct NearRows {
     int count;
     alignas(16) float depth[NEAR_CAPACITY];
-    alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above, else the row's own
     alignas(16) int32_t brightness[NEAR_CAPACITY];
     alignas(16) float paint[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
-    alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span
+    alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span, read in the park
     alignas(16) float a[NEAR_CAPACITY];    // ray offset of the row's group
     alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: column * STRIP_ROWS + row
     alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
 
-// Queues one span's rows four at a time: depth, brightness and paint interpolated per row. The
-// last group may run past the span; the shading stops at the count.
-static void queue_near(const Span& sp)
+// Queues lane L's span four evaluations at a time: depth, brightness and paint interpolated per
+// row. The last group may run past the span; the shading stops at the count.
+template <int L, bool TWICE, bool PARK> static void queue_near(const QuadSpans& s, __m128 a, int column)
 {
-    const int stride = sp.twice ? 2 : 1;
-    const int evaluations = ((sp.bottom - sp.top) >> (stride - 1)) + 1; // a shift: bottom >= top, no divide
+    const int bottom = lane_int<L>(s.bottom), top_row = lane_int<L>(s.top);
+    const int evaluations = ((bottom - top_row) >> (TWICE ? 1 : 0)) + 1;
     const __m128 zero = _mm_setzero_ps();
-    const __m128 Y = _mm_set1_ps(sp.Y), span = _mm_set1_ps(sp.span), d = _mm_set1_ps(sp.d);
-    const __m128 dD = _mm_set1_ps(sp.Dp - sp.d), B = _mm_set1_ps(sp.B), dB = _mm_set1_ps(sp.Bp - sp.B);
-    const __m128 P = _mm_set1_ps(sp.P), dP = _mm_set1_ps(sp.Pp - sp.P);
-    const __m128 step = _mm_set1_ps(sp.step), a = _mm_set1_ps(sp.a);
-    const __m128i fog = _mm_set1_epi32((int32_t)sp.fog), top = _mm_set1_epi32(sp.top);
-    const __m128i twice = _mm_set1_epi32(sp.twice ? -1 : 0), column = _mm_set1_epi32(sp.column * STRIP_ROWS);
+    const __m128 Y = lane_of<L>(s.Y), span = lane_of<L>(s.span), d = lane_of<L>(s.d);
+    const __m128 dD = lane_of<L>(s.dD), B = lane_of<L>(s.B), dB = lane_of<L>(s.dB);
+    const __m128 P = lane_of<L>(s.P), dP = lane_of<L>(s.dP);
+    const __m128 step = lane_of<L>(s.step);
+    const __m128i fog = _mm_set1_epi32(s.fog), top = lane_of<L>(s.top);
+    const __m128i cells = _mm_set1_epi32(column * STRIP_ROWS);
+    float* dep = strip_depth(column);
     // the rows of the first four evaluations, then four evaluations further up each time
     alignas(16) static constexpr int32_t LANE_ROWS[2][4] = {{0, 1, 2, 3}, {0, 2, 4, 6}};
-    __m128i j = _mm_sub_epi32(_mm_set1_epi32(sp.bottom), _mm_load_si128((const __m128i*)LANE_ROWS[stride - 1]));
+    constexpr int stride = TWICE ? 2 : 1;
+    __m128i j = _mm_sub_epi32(_mm_set1_epi32(bottom), _mm_load_si128((const __m128i*)LANE_ROWS[TWICE ? 1 : 0]));
     const __m128i next = _mm_set1_epi32(4 * stride);
     NearRows& nr = near_rows;
-    for (int k = 0; k < evaluations; k += 4, j = _mm_sub_epi32(j, next)) {
-        const int i = nr.count + k;
+    const int i0 = nr.count;
+    for (int k = 0, row = bottom; k < evaluations; k += 4, row -= 4 * stride, j = _mm_sub_epi32(j, next)) {
+        const int i = i0 + k;
         __m128 q = clamp4(_mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(j), _mm_set1_ps(0.5f)), Y), span), zero, _mm_set1_ps(1.0f));
         __m128 r = _mm_add_ps(d, _mm_mul_ps(dD, q));
         _mm_storeu_ps(nr.depth + i, r);
         _mm_storeu_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(B, _mm_mul_ps(dB, q)), zero, _mm_set1_ps(255.0f))));
         _mm_storeu_ps(nr.paint + i, _mm_add_ps(P, _mm_mul_ps(dP, q)));
         _mm_storeu_si128((__m128i*)(nr.fog + i), fog);
-        _mm_storeu_ps(nr.step + i, step);
+        if constexpr (PARK)
+            _mm_storeu_ps(nr.step + i, step);
         _mm_storeu_ps(nr.a + i, a);
-        _mm_storeu_si128((__m128i*)(nr.cell + i), _mm_add_epi32(column, j));
-        // a second row when doubling and the row above still belongs to the span; a row that
-        // is not doubled writes itself twice
-        __m128i doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, top));
-        _mm_storeu_si128((__m128i*)(nr.upper_cell + i), _mm_add_epi32(_mm_add_epi32(column, j), doubled));
-        _mm_storeu_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, step), d), r));
+        __m128i cell = _mm_add_epi32(cells, j);
+        _mm_storeu_si128((__m128i*)(nr.cell + i), cell);
+        if constexpr (TWICE) {
+            // a second row while the row above still belongs to the span; the last row of an
+            // odd count writes itself twice. Its depth above goes past the span regardless.
+            __m128 upper = _mm_min_ps(_mm_add_ps(r, step), d);
+            _mm_storeu_si128((__m128i*)(nr.upper_cell + i), _mm_add_epi32(cell, _mm_cmpgt_epi32(j, top)));
+            __m128 lo = _mm_unpacklo_ps(r, upper), hi = _mm_unpackhi_ps(r, upper);
+            _mm_storeu_ps(dep + row - 3, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 1, 2, 3)));
+            _mm_storeu_ps(dep + row - 7, _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(0, 1, 2, 3)));
+        } else {
+            _mm_storeu_si128((__m128i*)(nr.upper_cell + i), cell);
+            _mm_storeu_ps(dep + row - 3, _mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 1, 2, 3)));
+        }
     }
     nr.count += evaluations;
+}
+
+// Hands lane L's span to the far fill or the queue; a is the lane's ray offset, broadcast.
+template <int L, bool PARK> static inline void hand_over(const QuadSpans& s, __m128 a, int column)
+{
+    if (s.far >> L & 1)
+        fill_far_span<L>(s, column, s.twice >> L & 1);
+    else if (s.twice >> L & 1)
+        queue_near<L, true, PARK>(s, a, column);
+    else
+        queue_near<L, false, PARK>(s, a, column);
+}
+
+// Hands the recorded spans of four lanes (scratch columns g0 on) over in the order they were found.
+template <bool PARK> static void hand_over_spans(int count, int g0, __m128 a)
+{
+    const __m128 a0 = lane_of<0>(a), a1 = lane_of<1>(a), a2 = lane_of<2>(a), a3 = lane_of<3>(a);
+    for (int n = 0; n < count; n++) {
+        const QuadSpans& s = quad_spans[n];
+        if (s.lanes & 1)
+            hand_over<0, PARK>(s, a0, g0);
+        if (s.lanes & 2)
+            hand_over<1, PARK>(s, a1, g0 + 1);
+        if (s.lanes & 4)
+            hand_over<2, PARK>(s, a2, g0 + 2);
+        if (s.lanes & 8)
+            hand_over<3, PARK>(s, a3, g0 + 3);
+    }
 }
 
 // 32-bit products of four lanes, wrapping, from the two 64-bit multiplies SSE2 has.
@@ -384,18 +439,15 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
     return select4(fine, t0, t);
 }
 
-// Writes the shaded lanes from i0 on to their scratch entries.
+// Writes the shaded lanes' colours from i0 on to their scratch entries.
 static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs)
 {
     uint32_t* col = &strip.colour[0][0];
-    float* dep = &strip.depth[0][0];
 #pragma GCC unroll 4
     for (int i = 0; i < lanes; i++) {
         const int e = i0 + i;
         col[nr.cell[e]] = cs[i];
-        dep[nr.cell[e]] = nr.depth[e];
         col[nr.upper_cell[e]] = cs[i];
-        dep[nr.upper_cell[e]] = nr.upper_depth[e];
     }
 }
 
@@ -478,7 +530,7 @@ static void shade_near(const MarchFrame& mf, uint32_t fog_colour_value)
 // Marches four column groups of the strip together, one per lane, from scratch column g0 on;
 // lanes at or past `lanes` stay idle. Spans go to the far fill or the queue lane by lane.
 // Returns each lane's covered top in tops.
-static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_t (&tops)[4])
+template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_t (&tops)[4])
 {
     const __m128 zero = _mm_setzero_ps();
     __m128i e = _mm_set1_epi32(mf.height);
@@ -487,6 +539,7 @@ static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_
     __m128i prev_cell = _mm_setzero_si128();
     __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(lanes), _mm_setr_epi32(0, 1, 2, 3)));
     const __m128 doubling = mf.doubling ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
+    int recorded = 0;
     for (int si = 0; si < mf.slices && _mm_movemask_ps(active); si++) {
         const DepthSlice& sl = depth_slices[si];
         const __m128 d = _mm_set1_ps(sl.depth);
@@ -529,31 +582,23 @@ static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_
                                       _mm_and_ps(_mm_cmpeq_ps(P, zero), _mm_cmpeq_ps(Pp, zero)));
             __m128 emit = _mm_and_ps(visible, _mm_castsi128_ps(_mm_cmpgt_epi32(e, e2)));
             if (int lanes_out = _mm_movemask_ps(emit)) {
-                alignas(16) float vY[4], vDp[4], vspan[4], vB[4], vBp[4], vP[4], vPp[4], vstep[4], va[4];
-                alignas(16) int32_t ve[4], ve2[4], vtwice[4];
-                _mm_store_ps(vY, Y);
-                _mm_store_ps(vDp, Dp);
-                _mm_store_ps(vspan, span);
-                _mm_store_ps(vB, B);
-                _mm_store_ps(vBp, Bp);
-                _mm_store_ps(vP, P);
-                _mm_store_ps(vPp, Pp);
-                _mm_store_ps(vstep, step);
-                _mm_store_ps(va, a);
-                _mm_store_si128((__m128i*)ve, e);
-                _mm_store_si128((__m128i*)ve2, e2);
-                _mm_store_si128((__m128i*)vtwice, _mm_castps_si128(twice));
-                for (int i = 0; i < 4; i++) {
-                    if (!(lanes_out >> i & 1))
-                        continue;
-                    const Span sp = {sl.depth, vDp[i], vY[i], vspan[i], vB[i], vBp[i], vP[i], vPp[i], vstep[i], va[i],
-                                     (uint32_t)sl.fog, ve[i] - 1, ve2[i], g0 + i, vtwice[i] != 0};
-                    // depths run from Dp up to d along the span
-                    if (!(sp.P + sp.Pp > 0.0f) && sp.Dp >= TEXTURE_RANGE)
-                        fill_far_span(sp);
-                    else
-                        queue_near(sp);
-                }
+                QuadSpans& qs = quad_spans[recorded++];
+                qs.d = d;
+                qs.Y = Y;
+                qs.span = span;
+                qs.dD = _mm_sub_ps(Dp, d);
+                qs.B = B;
+                qs.dB = _mm_sub_ps(Bp, B);
+                qs.P = P;
+                qs.dP = _mm_sub_ps(Pp, P);
+                qs.step = step;
+                qs.bottom = _mm_sub_epi32(e, _mm_set1_epi32(1));
+                qs.top = e2;
+                qs.fog = sl.fog;
+                qs.lanes = lanes_out;
+                // depths run from Dp up to d along the span
+                qs.far = _mm_movemask_ps(_mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(P, Pp), zero), _mm_cmpge_ps(Dp, _mm_set1_ps(TEXTURE_RANGE))));
+                qs.twice = _mm_movemask_ps(twice);
             }
             e = select4i(_mm_castps_si128(visible), e2, e);
             Bp = select4(visible, B, Bp);
@@ -568,6 +613,7 @@ static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_
         active = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, _mm_setzero_si128())), active);
     }
     _mm_storeu_si128((__m128i*)tops, e);
+    hand_over_spans<PARK>(recorded, g0, a);
 }
 
 // Rows j0..j0+3 of four scratch columns, one vector per row.
@@ -629,7 +675,7 @@ static void write_strip(int X0, int groups, int group, int W, int H)
             lo = hi = H;
         uint32_t* fb = frame_buffer + X0;
         uint32_t* db = (uint32_t*)depth_buffer + X0; // depths are copied as bits
-        const uint32_t (*depth_cols)[STRIP_ROWS] = (const uint32_t (*)[STRIP_ROWS])strip.depth;
+        const uint32_t (*depth_cols)[STRIP_ROWS] = (const uint32_t (*)[STRIP_ROWS])(strip.depth + 1);
         if (group == 2) {
             copy_full_rows<2>(strip.colour, fb, W, lo, hi);
             copy_full_rows<2>(depth_cols, db, W, lo, hi);
@@ -649,7 +695,7 @@ static void write_strip(int X0, int groups, int group, int W, int H)
             const int X = X0 + g * group, n = W - X < group ? W - X : group;
             for (int c = 0; c < n; c++) {
                 frame_buffer[j * W + X + c] = strip.colour[g][j];
-                depth_buffer[j * W + X + c] = strip.depth[g][j];
+                depth_buffer[j * W + X + c] = strip.depth[1 + g][j];
             }
         }
     }
@@ -693,7 +739,10 @@ void render_terrain()
             for (int i = 0; i < 4; i++)
                 a[i] = (float)(X0 + (g0 + i) * group) + offset - centre_x;
             int32_t tops[4];
-            march_quad(mf, g0, lanes, _mm_load_ps(a), tops);
+            if (mf.park)
+                march_quad<true>(mf, g0, lanes, _mm_load_ps(a), tops);
+            else
+                march_quad<false>(mf, g0, lanes, _mm_load_ps(a), tops);
             if (near_rows.count > 0) {
                 if (mf.park)
                     shade_near<true>(mf, fog_colour);
