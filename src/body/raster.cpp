@@ -162,7 +162,7 @@ void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, 
     }
 }
 
-void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, int32_t x0, int32_t x1, int32_t y0,
+inline __attribute__((always_inline)) void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, int32_t x0, int32_t x1, int32_t y0,
                 int32_t y1)
 {
     int32_t width = x1 - x0 + 1;
@@ -357,20 +357,26 @@ inline void four_spans(const Edges& e, int32_t x0, int32_t x1, int32_t i, int32_
     _mm_store_si128(reinterpret_cast<__m128i*>(j1), r);
 }
 
-// True when every pixel of the box x0..x1, y0..y1 already holds a depth below anything the
-// triangle can give a covered pixel, so it wins none: a third of the rider's triangles lie behind
-// parts drawn before them. A covered pixel's weights are each at least -1e-5, so its depth lies
-// within 2.1e-5 of the vertices' spread below the nearest vertex, plus a few roundings of the
-// largest magnitude; the margin below is several times both. Depths that are not finite leave a
-// bound of -inf, which rejects nothing; so does a pixel depth that is NaN.
-inline bool hidden_behind(__m128 A, __m128 B, __m128 C, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+// The lowest depth a covered pixel of a triangle can get, a little under it: each of a covered
+// pixel's weights is at least -1e-5, so its depth lies within 2.1e-5 of the vertices' spread
+// below the nearest vertex, plus a few roundings of the largest magnitude; the margin below is
+// several times both. -inf, which rejects nothing, where a vertex depth is not a number (every
+// covered pixel wins then) and wherever the depths are not finite. Four triangles as lanes.
+inline __m128 nearest_depths(__m128 za, __m128 zb, __m128 zc)
 {
-    float za = _mm_cvtss_f32(A), zb = _mm_cvtss_f32(B), zc = _mm_cvtss_f32(C);
-    if (za != za || zb != zb || zc != zc) // a NaN depth wins every covered pixel
-        return false;
-    float lo = min3(za, zb, zc), hi = max3(za, zb, zc);
-    float size = -lo > hi ? -lo : hi;
-    const __m128 bound = _mm_set1_ps(lo - (hi - lo) * 1e-4f - size * 1e-6f);
+    __m128 numbers = _mm_and_ps(_mm_cmpord_ps(za, zb), _mm_cmpord_ps(zc, zc));
+    __m128 lo = _mm_min_ps(_mm_min_ps(za, zb), zc), hi = _mm_max_ps(_mm_max_ps(za, zb), zc);
+    __m128 size = _mm_max_ps(_mm_sub_ps(_mm_setzero_ps(), lo), hi);
+    __m128 bound = _mm_sub_ps(_mm_sub_ps(lo, _mm_mul_ps(_mm_sub_ps(hi, lo), _mm_set1_ps(1e-4f))), _mm_mul_ps(size, _mm_set1_ps(1e-6f)));
+    return _mm_or_ps(_mm_and_ps(numbers, bound), _mm_andnot_ps(numbers, _mm_set1_ps(-__builtin_inff())));
+}
+
+// True when every pixel of the box x0..x1, y0..y1 already holds a depth below `nearest` (from
+// nearest_depths), so the triangle wins none of them: a third of the rider's triangles lie
+// behind parts drawn before them. A pixel depth that is NaN rejects nothing.
+inline bool hidden_behind(float nearest, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    const __m128 bound = _mm_set1_ps(nearest);
     int32_t width = x1 - x0 + 1;
     const float* row = depth_buffer + y0 * render_width + x0;
     for (int32_t i = y0; i <= y1; i++, row += render_width) {
@@ -395,11 +401,14 @@ inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return 
 // The four-wide path of a triangle whose box x0..x1, y0..y1 is not empty, leaves three spare
 // columns to the right and lies inside the marked region, whose coordinates keep the terms
 // monotonic along a row, and whose colour channels pass channels_in_range. `head` holds asx,
-// asy, bx, by; A, B, C the vertices' depth, red, green, blue.
-void mark_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, int32_t x0, int32_t x1,
-                   int32_t y0, int32_t y1, __m128 head, float gx, float gy, __m128 A, __m128 B, __m128 C)
+// asy, bx, by; A, B, C the vertices' depth, red, green, blue; nearest is from nearest_depths, or
+// -inf to draw without looking.
+inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, const ScreenVertex& b,
+                                                         const ScreenVertex& c, int32_t x0, int32_t x1, int32_t y0,
+                                                         int32_t y1, __m128 head, float gx, float gy, __m128 A,
+                                                         __m128 B, __m128 C, float nearest)
 {
-    if (hidden_behind(A, B, C, x0, x1, y0, y1))
+    if (hidden_behind(nearest, x0, x1, y0, y1))
         return;
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
     MarkedTriangle& m = marked[marked_count];
@@ -474,7 +483,7 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
         // depth, red, green, blue lie side by side in a ScreenVertex
         __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
         if (channels_in_range(A, B, C)) {
-            mark_triangle(a, b, c, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
+            mark_triangle(a, b, c, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C, -__builtin_inff());
             return;
         }
     }
@@ -512,7 +521,7 @@ inline void gather_xy(const ScreenVertex* p0, const ScreenVertex* p1, const Scre
 // Four bound triangles at once: culling, pixel boxes and gradients, each lane computed as
 // culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. The
 // bound list is padded to a whole group; lanes from `lanes` on are padding and are dropped.
-void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
+inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
 {
     const ScreenVertex* v[3][4];
     alignas(16) int32_t sided[4];
@@ -562,7 +571,10 @@ void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
     int wide_bits = _mm_movemask_ps(wide);
     __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
     __m128 gbx = _mm_mul_ps(_mm_sub_ps(cy, ay), inv), gby = _mm_mul_ps(_mm_sub_ps(ax, cx), inv);
-    alignas(16) float ts[4], ggx[4], ggy[4];
+    alignas(16) float ts[4], ggx[4], ggy[4], nearest[4];
+    _mm_store_ps(nearest, nearest_depths(_mm_setr_ps(v[0][0]->depth, v[0][1]->depth, v[0][2]->depth, v[0][3]->depth),
+                                         _mm_setr_ps(v[1][0]->depth, v[1][1]->depth, v[1][2]->depth, v[1][3]->depth),
+                                         _mm_setr_ps(v[2][0]->depth, v[2][1]->depth, v[2][2]->depth, v[2][3]->depth)));
     alignas(16) int32_t x0[4], x1[4], y0[4], y1[4];
     _mm_store_ps(ts, t);
     _mm_store_ps(ggx, _mm_mul_ps(_mm_sub_ps(ay, by), inv));
@@ -582,7 +594,7 @@ void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
         if (wide_bits >> l & 1) {
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
             if (channels_in_range(A, B, C)) {
-                mark_triangle(a, b, c, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
+                mark_triangle(a, b, c, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C, nearest[l]);
                 continue;
             }
         }
