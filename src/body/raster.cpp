@@ -131,7 +131,7 @@ float row_gamma[MAX_RENDER_HEIGHT + 8];
 
 // Columns j0..j1 of row i (the box's row k), four at a time; lanes past j1 are loaded and
 // stored back unchanged, so the caller keeps j1 + 3 inside the row.
-void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32_t j1)
+inline __attribute__((always_inline)) void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32_t j1)
 {
     __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
     int32_t at = i * render_width;
