@@ -17,6 +17,11 @@ static constexpr uint32_t BODY_SHADOW_SUNSET = 0xFF8F5734; // R 52, G 87, B 143
 static constexpr uint32_t BODY_SHADOW_DAY = 0xFF9E6436;    // R 54, G 100, B 158
 static constexpr float SHADOW_MAX_HEIGHT = 4.1f;           // higher riders cast nothing
 
+// fminf and fmaxf as the x86-64 C library computes them (a NaN gives the other argument, a
+// tie the second), inline: the hull and its triangles call them thousands of times a frame.
+static inline float min_of(float a, float b) { return a != a ? b : (b != b ? a : (a < b ? a : b)); }
+static inline float max_of(float a, float b) { return a != a ? b : (b != b ? a : (a > b ? a : b)); }
+
 static void draw_blobs(float h)
 {
     float m = clamp01(1.0f - 2.0f * h) * 76.0f;
@@ -42,8 +47,9 @@ static int16_t mask_first[SHADOW_GRID_ROWS], mask_last[SHADOW_GRID_ROWS];
 static int16_t blur_first[SHADOW_GRID_ROWS], blur_last[SHADOW_GRID_ROWS];
 
 // Per cell column of one pixel row: the blur weights of the cell rows above and below,
-// mixed for that row (times 4, the fraction's denominator), with a spare entry at the end.
-static int16_t row_weight[SHADOW_GRID_COLUMNS + 2];
+// mixed for that row (times 4, the fraction's denominator), with spare entries at the end
+// for eight-wide steps.
+static int16_t row_weight[SHADOW_GRID_COLUMNS + 8];
 
 // Blends the body shadow over the pixels of cells [c0, c1) x [r0, r1) with the bilinear blur
 // weight ((m(u, t) (4 - fx) + m(u + 1, t) fx) (4 - fy) + (m(u, t + 1) (4 - fx) + m(u + 1, t + 1) fx) fy) >> 4,
@@ -66,18 +72,29 @@ static void composite_body_shadow(uint32_t colour, float far, int32_t gw, int32_
         if (lo > hi) // most of the box is clear snow
             continue;
         for (int32_t fy = 0; fy < 4; fy++) {
-            for (int32_t u = lo; u <= hi + 1; u++)
+            // eight cells a step while both rows' eight bytes lie inside the rows; the spare
+            // entries past hi + 1 are not read
+            const __m128i wa = _mm_set1_epi16((short)(4 - fy)), wb = _mm_set1_epi16((short)fy);
+            int32_t u = lo;
+            for (; u <= hi + 1 && u + 8 <= gw; u += 8) {
+                __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(above + u)), zero);
+                __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(below + u)), zero);
+                _mm_storeu_si128((__m128i*)(row_weight + u), _mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)));
+            }
+            for (; u <= hi + 1; u++)
                 row_weight[u] = (int16_t)(above[u] * (4 - fy) + below[u] * fy);
             int32_t y = 4 * t + fy;
             uint32_t* line = frame_buffer + y * render_width;
             const float* depth = depth_buffer + y * render_width;
             for (int32_t u = lo; u <= hi; u++) {
-                int32_t e0 = row_weight[u], e1 = row_weight[u + 1];
-                if ((e0 | e1) == 0)
+                int32_t pair; // the weights of cells u and u + 1 side by side
+                memcpy(&pair, row_weight + u, 4);
+                if (pair == 0)
                     continue;
                 // at most 255 x 16: the 16-bit products cannot overflow
-                __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_set1_epi16((short)e0), left),
-                                                         _mm_mullo_epi16(_mm_set1_epi16((short)e1), right)),
+                const __m128i e = _mm_cvtsi32_si128(pair);
+                __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_shufflelo_epi16(e, 0x00), left),
+                                                         _mm_mullo_epi16(_mm_shufflelo_epi16(e, 0x55), right)),
                                            4);
                 v = _mm_unpacklo_epi16(v, zero);
                 const __m128i drawn = _mm_and_si128(_mm_cmpgt_epi32(v, zero),
@@ -98,28 +115,28 @@ static void draw_body_shadow(const RiderState& p, float h)
     float g0 = terrain_height(p.pos_x, p.pos_z);
     float gx = terrain_height(p.pos_x + 0.5f, p.pos_z) - terrain_height(p.pos_x - 0.5f, p.pos_z);
     float gz = terrain_height(p.pos_x, p.pos_z + 0.5f) - terrain_height(p.pos_x, p.pos_z - 0.5f);
-    float k = 1.0f / fmaxf(1.0f - (gx * ox + gz * oz), 0.48f);
+    float k = 1.0f / max_of(1.0f - (gx * ox + gz * oz), 0.48f);
     int32_t gw = (render_width + 3) / 4, gh = (render_height + 3) / 4;
 
     int32_t min_x = gw - 1, max_x = 0, min_y = gh - 1, max_y = 0;
     for (int i = 0; i < SHADOW_HULL_VERTICES; i++) {
         uint32_t vi = shadow_hull_vertices[i];
         const Vec3& v = skinned_positions[vi];
-        float a = fmaxf(((p.pos_x - v.x) * gx + (p.pos_z - v.z) * gz + (v.y - g0)) * k, 0.0f);
+        float a = max_of(((p.pos_x - v.x) * gx + (p.pos_z - v.z) * gz + (v.y - g0)) * k, 0.0f);
         float t1 = terrain_height(v.x - a * ox, v.z - a * oz);
-        float a2 = fmaxf(a + clamp_safe((v.y - t1 - a) * k, -0.58f, 0.58f), 0.0f);
+        float a2 = max_of(a + clamp_safe((v.y - t1 - a) * k, -0.58f, 0.58f), 0.0f);
         float xs = v.x - a2 * ox, zs = v.z - a2 * oz;
-        float d = fmaxf(zs - camera.cam_z, 0.9f);
+        float d = max_of(zs - camera.cam_z, 0.9f);
         float t2 = terrain_height(xs, camera.cam_z + d);
         float px = ((xs - camera.cam_x) * camera.focal / d + camera.centre_x) / 4.0f;
         float py = ((camera.cam_y - t2) * camera.focal / d + camera.centre_y) / 4.0f;
         shadow_points[vi * 2] = px;
         shadow_points[vi * 2 + 1] = py;
         // limited before the conversion: an infinite point must not wrap the box
-        min_x = (int32_t)clamp_safe(fminf((float)min_x, px), -1e9f, 1e9f);
-        max_x = (int32_t)clamp_safe(fmaxf((float)max_x, px + 1.0f), -1e9f, 1e9f);
-        min_y = (int32_t)clamp_safe(fminf((float)min_y, py), -1e9f, 1e9f);
-        max_y = (int32_t)clamp_safe(fmaxf((float)max_y, py + 1.0f), -1e9f, 1e9f);
+        min_x = (int32_t)clamp_safe(min_of((float)min_x, px), -1e9f, 1e9f);
+        max_x = (int32_t)clamp_safe(max_of((float)max_x, px + 1.0f), -1e9f, 1e9f);
+        min_y = (int32_t)clamp_safe(min_of((float)min_y, py), -1e9f, 1e9f);
+        max_y = (int32_t)clamp_safe(max_of((float)max_y, py + 1.0f), -1e9f, 1e9f);
     }
     int32_t c0 = (int32_t)clamp_safe((float)(min_x - 4), 0.0f, (float)(gw - 1));
     int32_t c1 = (int32_t)clamp_safe((float)(max_x + 4), 0.0f, (float)(gw - 1));
@@ -140,22 +157,44 @@ static void draw_body_shadow(const RiderState& p, float h)
         if (fabsf(area) < 0.01f)
             continue;
         // both ends clamped (an empty range stays empty), so no float starts a loop outside the grid
-        int32_t i0 = table_index(fminf(fminf(x0, x1), x2) + 0.5f, gw + 1);
-        int32_t i1 = (int32_t)clamp_safe(fmaxf(fmaxf(x0, x1), x2) - 0.5f, -1.0f, (float)(gw - 1));
-        int32_t j0 = table_index(fminf(fminf(y0, y1), y2) + 0.5f, gh + 1);
-        int32_t j1 = (int32_t)clamp_safe(fmaxf(fmaxf(y0, y1), y2) - 0.5f, -1.0f, (float)(gh - 1));
+        int32_t i0 = table_index(min_of(min_of(x0, x1), x2) + 0.5f, gw + 1);
+        int32_t i1 = (int32_t)clamp_safe(max_of(max_of(x0, x1), x2) - 0.5f, -1.0f, (float)(gw - 1));
+        int32_t j0 = table_index(min_of(min_of(y0, y1), y2) + 0.5f, gh + 1);
+        int32_t j1 = (int32_t)clamp_safe(max_of(max_of(y0, y1), y2) - 0.5f, -1.0f, (float)(gh - 1));
+        // four cell centres a step, each lane with the scalar weights' operations:
+        // b1 = ((cx - x0) (y2 - y0) - (cy - y0) (x2 - x0)) / area,
+        // b2 = ((cy - y0) (x1 - x0) - (cx - x0) (y1 - y0)) / area
+        const __m128 ex1 = _mm_set1_ps(x1 - x0), ey1 = _mm_set1_ps(y1 - y0);
+        const __m128 ex2 = _mm_set1_ps(x2 - x0), ey2 = _mm_set1_ps(y2 - y0);
+        const __m128 area4 = _mm_set1_ps(area), left = _mm_set1_ps(x0), zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128i zero_i = _mm_setzero_si128();
         for (int32_t j = j0; j <= j1; j++) {
-            float cy = (float)j + 0.5f;
-            for (int32_t i = i0; i <= i1; i++) {
-                uint8_t& cell = shadow_mask[j * gw + i];
-                if (cell)
-                    continue;
-                float cx = (float)i + 0.5f;
+            const __m128 dy = _mm_set1_ps(((float)j + 0.5f) - y0);
+            const __m128 dy_ex2 = _mm_mul_ps(dy, ex2), dy_ex1 = _mm_mul_ps(dy, ex1);
+            uint8_t* row = shadow_mask + j * gw;
+            for (int32_t i = i0; i <= i1; i += 4) {
+                __m128 cx = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3))),
+                                       _mm_set1_ps(0.5f));
+                __m128 dx = _mm_sub_ps(cx, left);
                 // either winding counts: the signs of the weights follow the area's
-                float b1 = ((cx - x0) * (y2 - y0) - (cy - y0) * (x2 - x0)) / area;
-                float b2 = ((cy - y0) * (x1 - x0) - (cx - x0) * (y1 - y0)) / area;
-                if (b1 >= 0.0f && b2 >= 0.0f && b1 + b2 <= 1.0f)
-                    cell = 1;
+                __m128 b1 = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(dx, ey2), dy_ex2), area4);
+                __m128 b2 = _mm_div_ps(_mm_sub_ps(dy_ex1, _mm_mul_ps(dx, ey1)), area4);
+                __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(b1, zero), _mm_cmpge_ps(b2, zero)),
+                                       _mm_cmple_ps(_mm_add_ps(b1, b2), one));
+                if (i1 - i >= 3) { // a whole four inside the box: set its covered cells at once
+                    __m128i in8 = _mm_packs_epi16(_mm_packs_epi32(_mm_castps_si128(in), zero_i), zero_i);
+                    uint32_t set = (uint32_t)_mm_cvtsi128_si32(_mm_and_si128(in8, _mm_set1_epi8(1)));
+                    if (set) {
+                        uint32_t cells;
+                        memcpy(&cells, row + i, 4);
+                        cells |= set;
+                        memcpy(row + i, &cells, 4);
+                    }
+                    continue;
+                }
+                int32_t bits = _mm_movemask_ps(in) & ((1 << (i1 - i + 1)) - 1); // lanes past the box dropped
+                for (; bits; bits &= bits - 1)
+                    row[i + __builtin_ctz((unsigned)bits)] = 1;
             }
         }
     }
@@ -212,7 +251,7 @@ static void draw_body_shadow(const RiderState& p, float h)
 
 void draw_board_shadow(const RiderState& p)
 {
-    float h = fmaxf(p.pos_y - terrain_height(p.pos_x, p.pos_z), 0.0f);
+    float h = max_of(p.pos_y - terrain_height(p.pos_x, p.pos_z), 0.0f);
     if (h > SHADOW_MAX_HEIGHT)
         return;
     draw_blobs(h);
