@@ -48,6 +48,20 @@ BindingKey binding_key = {0, 0, 0};
 // so the four-wide pass broadcasts one frame instead of gathering four.
 uint8_t group_frame_shared[RIDER_MAX_VERTICES / 4];
 
+// The mesh vertices field by field, made at bind time, so the four-wide pass loads each
+// field of four vertices with one aligned load instead of transposing records.
+struct MeshLanes {
+    alignas(16) float px[RIDER_MAX_VERTICES];
+    alignas(16) float py[RIDER_MAX_VERTICES];
+    alignas(16) float pz[RIDER_MAX_VERTICES];
+    alignas(16) float nx[RIDER_MAX_VERTICES];
+    alignas(16) float ny[RIDER_MAX_VERTICES];
+    alignas(16) float nz[RIDER_MAX_VERTICES];
+    alignas(16) uint32_t bone[RIDER_MAX_VERTICES];
+    alignas(16) uint32_t colour[RIDER_MAX_VERTICES];
+};
+MeshLanes mesh_lanes;
+
 const uint8_t* section()
 {
     if (!mesh_section)
@@ -126,8 +140,17 @@ void bind_mesh_vertices()
         return;
     const MeshVertex* v = rider_vertices();
     uint32_t count = n < RIDER_MAX_VERTICES ? n : RIDER_MAX_VERTICES;
-    for (uint32_t i = 0; i < count; i++)
+    for (uint32_t i = 0; i < count; i++) {
         vertex_bindings[i] = bind_vertex(v[i]);
+        mesh_lanes.px[i] = v[i].position.x;
+        mesh_lanes.py[i] = v[i].position.y;
+        mesh_lanes.pz[i] = v[i].position.z;
+        mesh_lanes.nx[i] = v[i].normal.x;
+        mesh_lanes.ny[i] = v[i].normal.y;
+        mesh_lanes.nz[i] = v[i].normal.z;
+        mesh_lanes.bone[i] = v[i].bone;
+        mesh_lanes.colour[i] = v[i].colour;
+    }
     for (uint32_t g = 0; g < count / 4; g++) {
         const VertexBinding* b = vertex_bindings + 4 * g;
         bool shared = true;
@@ -256,9 +279,6 @@ struct WideBox {
 void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
 {
     BoneFrame scratch[4];
-    const float* mv[4];
-    for (uint32_t l = 0; l < 4; l++)
-        mv[l] = &verts[i + l].position.x;
     // a frame is twelve floats: x axis, y axis, z axis, origin
     __m128 xx, xy, xz, yx, yy, yz, zx, zy, zz, ox, oy, oz;
     if (group_frame_shared[i / 4]) {
@@ -278,11 +298,9 @@ void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
         zz = _mm_loadu_ps(fr[0] + 8), ox = _mm_loadu_ps(fr[1] + 8), oy = _mm_loadu_ps(fr[2] + 8), oz = _mm_loadu_ps(fr[3] + 8);
         _MM_TRANSPOSE4_PS(zz, ox, oy, oz);
     }
-    // a mesh vertex is position, normal, bone, colour
-    __m128 px = _mm_loadu_ps(mv[0]), py = _mm_loadu_ps(mv[1]), pz = _mm_loadu_ps(mv[2]), nx = _mm_loadu_ps(mv[3]);
-    _MM_TRANSPOSE4_PS(px, py, pz, nx);
-    __m128 ny = _mm_loadu_ps(mv[0] + 4), nz = _mm_loadu_ps(mv[1] + 4), bone = _mm_loadu_ps(mv[2] + 4), colour = _mm_loadu_ps(mv[3] + 4);
-    _MM_TRANSPOSE4_PS(ny, nz, bone, colour);
+    const MeshLanes& m = mesh_lanes;
+    const __m128 px = _mm_load_ps(m.px + i), py = _mm_load_ps(m.py + i), pz = _mm_load_ps(m.pz + i);
+    const __m128 nx = _mm_load_ps(m.nx + i), ny = _mm_load_ps(m.ny + i), nz = _mm_load_ps(m.nz + i);
 
     ShadeQuad q;
     q.px = add(add(add(mul(xx, px), mul(yx, py)), mul(zx, pz)), ox);
@@ -296,8 +314,8 @@ void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
     q.vy = sub(_mm_set1_ps(camera.cam_y), q.py);
     q.vz = sub(_mm_set1_ps(camera.cam_z), q.pz);
     normalise_4(q.vx, q.vy, q.vz);
-    q.bone = _mm_castps_si128(bone);
-    q.colour = _mm_castps_si128(colour);
+    q.bone = _mm_load_si128(reinterpret_cast<const __m128i*>(m.bone + i));
+    q.colour = _mm_load_si128(reinterpret_cast<const __m128i*>(m.colour + i));
     q.local_y = py;
     __m128 d = sub(q.pz, _mm_set1_ps(camera.cam_z));
     const __m128 focal = _mm_set1_ps(camera.focal);
