@@ -290,8 +290,9 @@ struct ShadeQuad {
     __m128i bone, colour;
     __m128 local_y;
 };
-// shade_rider_vertex of each lane, op for op. Lanes of a goggle lens or of a bone above 10 come
-// out wrong and are flagged in the returned bits for the caller to shade one at a time.
+// shade_rider_vertex of each lane, op for op. Lanes of a bone above 10, and goggle-lens lanes
+// in a group that mixes bones, come out wrong and are flagged in the returned bits for the
+// caller to shade one at a time.
 int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue);
 // Draws every triangle from screen_vertices, then softens the silhouette.
 void draw_rider_triangles();

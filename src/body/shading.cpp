@@ -196,6 +196,43 @@ inline __m128 pick(__m128 m, __m128 a, __m128 b)
         return select(m, a, b);
 }
 
+// table_index() of four positions: (int)v clamped to [0, count - 1], NaN to 0.
+inline __m128i table_index_4(__m128 v, int32_t count)
+{
+    __m128 c = _mm_and_ps(_mm_cmpgt_ps(v, _mm_setzero_ps()), v);
+    return _mm_cvttps_epi32(_mm_min_ps(c, splat((float)(count - 1))));
+}
+
+// The goggle lens of shade_rider_vertex on the lanes in `lens`: base colour from the backdrop
+// along the reflected view, fixed ambient weights and a sky sheen.
+void mirror_backdrop(const ShadeQuad& q, __m128 f, __m128 lens, __m128& r0, __m128& g0, __m128& b0, __m128& ar,
+                     __m128& ag, __m128& ab, __m128& specular)
+{
+    __m128 two_f = mul(splat(2.0f), f);
+    __m128 rx = _mm_sub_ps(mul(q.nx, two_f), q.vx), ry = _mm_sub_ps(mul(q.ny, two_f), q.vy);
+    __m128i u = table_index_4(add(mul(splat(915.0f), rx), splat(990.0f)), BACKDROP_WIDTH);
+    __m128i w = table_index_4(_mm_sub_ps(splat(490.0f), mul(splat(470.0f), ry)), BACKDROP_HEIGHT);
+    alignas(16) int32_t us[4], ws[4];
+    alignas(16) uint32_t px[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(us), u);
+    _mm_store_si128(reinterpret_cast<__m128i*>(ws), w);
+    const uint32_t* backdrop = reinterpret_cast<const uint32_t*>(asset_block(0));
+    for (int l = 0; l < 4; l++)
+        px[l] = backdrop[ws[l] * BACKDROP_WIDTH + us[l]];
+    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(px)), byte = _mm_set1_epi32(0xFF);
+    __m128 red = _mm_cvtepi32_ps(_mm_and_si128(p, byte));
+    __m128 green = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 8), byte));
+    __m128 blue = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(p, 16), byte));
+    r0 = select(lens, _mm_cvtepi32_ps(_mm_cvttps_epi32(mul(splat(0.45f), red))), r0);
+    g0 = select(lens, _mm_cvtepi32_ps(_mm_cvttps_epi32(mul(splat(0.78f), green))), g0);
+    b0 = select(lens, blue, b0);
+    ar = select(lens, splat(0.9765f), ar);
+    ag = select(lens, splat(1.029f), ag);
+    ab = select(lens, splat(1.134f), ab);
+    __m128 up = _mm_sub_ps(splat(1.0f), mul(add(ry, splat(1.0f)), splat(0.5f)));
+    specular = select(lens, add(specular, mul(mul(splat(27.0f), up), up)), specular);
+}
+
 // `bone` is the quad's one bone when C is not QUAD_MIXED.
 template <int32_t C>
 int shade_quad(const ShadeQuad& q, int32_t bone, __m128& red, __m128& green, __m128& blue)
@@ -239,8 +276,6 @@ int shade_quad(const ShadeQuad& q, int32_t bone, __m128& red, __m128& green, __m
         __m128 lens = _mm_and_ps(head, lanes_where(lens_colour, (int32_t)LENS_COLOUR));
         __m128 known = _mm_or_ps(_mm_or_ps(_mm_or_ps(board, torso), _mm_or_ps(head, leg)), arm);
         scalar_lanes = _mm_movemask_ps(_mm_or_ps(lens, _mm_andnot_ps(known, _mm_castsi128_ps(_mm_set1_epi32(-1)))));
-    } else if constexpr (all_head) {
-        scalar_lanes = _mm_movemask_ps(lanes_where(lens_colour, (int32_t)LENS_COLOUR));
     }
 
     __m128 r0 = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(q.colour, 16), _mm_set1_epi32(0xFF)));
@@ -316,6 +351,11 @@ int shade_quad(const ShadeQuad& q, int32_t bone, __m128& red, __m128& green, __m
         specular = select(jacket, add(mul(splat(7.0f), rim), mul(splat(0.59f), specular)), specular);
     }
     __m128 ar = mul(splat(0.93f), amb), ag = mul(splat(0.98f), amb), ab = mul(splat(1.08f), amb);
+    if constexpr (all_head) {
+        __m128 lens = lanes_where(lens_colour, (int32_t)LENS_COLOUR);
+        if (_mm_movemask_ps(lens))
+            mirror_backdrop(q, f, lens, r0, g0, b0, ar, ag, ab, specular);
+    }
     red = clamp_4(add(add(mul(add(mul(splat(L.cr), diff), ar), r0), mul(splat(9.0f), bounce)), mul(splat(L.sr), specular)), 255.0f);
     green = clamp_4(add(add(mul(add(mul(splat(0.92f), diff), ag), g0), mul(splat(14.0f), bounce)), specular), 255.0f);
     blue = clamp_4(add(add(mul(add(mul(splat(L.cb), diff), ab), b0), mul(splat(20.0f), bounce)), mul(splat(L.sb), specular)), 255.0f);
