@@ -21,9 +21,11 @@ float max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c 
 int32_t clampi(int32_t v, int32_t hi) { return v > hi ? hi : (v < 0 ? 0 : v); }
 
 // Which marked triangle last won each pixel of the region being drawn; NO_TRIANGLE where none did
-// or where the pixel-at-a-time path wrote the colour itself.
-constexpr uint16_t NO_TRIANGLE = 0xFFFF;
-static_assert(RIDER_MAX_TRIANGLES < NO_TRIANGLE);
+// or where the pixel-at-a-time path wrote the colour itself. Between draws every mark is
+// NO_TRIANGLE: resolve() puts back each one it reads, so no pass over the box clears them.
+constexpr uint16_t NO_TRIANGLE = 0; // the zeros the array starts with
+constexpr uint32_t FIRST_MARK = 1;
+static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK <= 0x7FFF); // marks are set as signed 16-bit lanes
 uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 
 // What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, then
@@ -35,8 +37,8 @@ struct alignas(16) MarkedTriangle {
     float unused[2];
     float base[4], to_b[4], to_c[4];
 };
-MarkedTriangle marked[RIDER_MAX_TRIANGLES];
-uint32_t marked_count;
+MarkedTriangle marked[RIDER_MAX_TRIANGLES + FIRST_MARK]; // from FIRST_MARK on
+uint32_t marked_count;                                  // the next mark
 
 // One triangle's interpolation terms. Every pixel evaluates the same expressions whether it
 // goes through the four-wide path or the scalar one, so both give the same bits.
@@ -718,7 +720,7 @@ void resolve(const RiderBox& region)
 {
     const __m128i none = _mm_set1_epi16((int16_t)NO_TRIANGLE);
     for (int32_t i = region.min_y; i <= region.max_y; i++) {
-        const uint16_t* marks = pixel_triangle + i * render_width;
+        uint16_t* marks = pixel_triangle + i * render_width;
         int32_t j = region.min_x;
         for (; j + 4 <= region.max_x + 1; j += 4) {
             // one bit per marked pixel
@@ -729,21 +731,17 @@ void resolve(const RiderBox& region)
                 resolve_uniform(i, j, marks[j]);
             else if (bits)
                 resolve_four(i, j, marks + j, bits);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(marks + j), none);
         }
         for (; j <= region.max_x; j++)
-            if (marks[j] != NO_TRIANGLE)
+            if (marks[j] != NO_TRIANGLE) {
                 resolve_pixel(i, j, marks[j]);
+                marks[j] = NO_TRIANGLE;
+            }
     }
 }
 
-void clear_marks(const RiderBox& region)
-{
-    static_assert(NO_TRIANGLE == 0xFFFF); // both bytes 0xFF
-    if (region.max_x >= region.min_x)
-        for (int32_t i = region.min_y; i <= region.max_y; i++)
-            memset(pixel_triangle + i * render_width + region.min_x, 0xFF, 2 * (size_t)(region.max_x - region.min_x + 1));
-    marked_count = 0;
-}
+void clear_marks() { marked_count = FIRST_MARK; }
 
 } // namespace
 
@@ -756,7 +754,7 @@ void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenV
     if (box.x1 < box.x0 || box.y1 < box.y0)
         return;
     RiderBox region = {box.x0, box.y0, box.x1, box.y1};
-    clear_marks(region);
+    clear_marks();
     fill_triangle(a, b, c, t, region);
     resolve(region);
 }
@@ -775,7 +773,7 @@ void draw_rider_triangles()
     if (box.max_y >= box.min_y && box.max_x >= box.min_x)
         for (int32_t i = box.min_y; i <= box.max_y; i++)
             memset(rider_mask + i * render_width + box.min_x, 0, (size_t)(box.max_x - box.min_x + 1));
-    clear_marks(box);
+    clear_marks();
 
     for (uint32_t k = 0; k < bound_triangle_count; k += 4)
         draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
