@@ -255,6 +255,34 @@ TEST(ScenerySpans, SpritesAndLinesKeepTheirBytes)
     park_sunset = false;
 }
 
+// Level 0 and the rock take their tinted texels from copies made a row at a time: each change
+// of tint must remake the rows it reads, back and forth, to the bytes of tinting every pixel.
+TEST(ScenerySpans, TintedRowsFollowTheTint)
+{
+    ASSERT_TRUE(load_baked());
+    fixture_field(0.0f, 0.0f, 170);
+    const SceneObject tree = {OBJ_TREE, 1.0f, 6.0f, 20.0f, 14.0f, -3.0f, 0.0f, 1}; // level 0
+    const SceneObject rock = {OBJ_ROCK, -2.0f, 8.0f, 4.0f, 8.0f, 0.0f, 0.0f, 1};
+    struct Case { int course; bool sunset; uint64_t tree_hash, rock_hash; } cases[] = {
+        {1, false, 0x59d738062508daeaull, 0x4f075c0917ca836dull},
+        {2, true, 0x6af1b7eb1c7b1f45ull, 0x25b78246333e870cull},
+        {1, false, 0x59d738062508daeaull, 0x4f075c0917ca836dull},
+        {2, false, 0x513b60d6ceaced8eull, 0x8b2ad7f8f1fa1229ull}, // no tint
+    };
+    for (const Case& c : cases) {
+        course_index = c.course;
+        park_sunset = c.sunset;
+        patterned_view();
+        draw_object(tree);
+        EXPECT_EQ(frame_hash(), c.tree_hash) << c.course << " " << c.sunset;
+        patterned_view();
+        draw_object(rock);
+        EXPECT_EQ(frame_hash(), c.rock_hash) << c.course << " " << c.sunset;
+    }
+    course_index = 0;
+    park_sunset = false;
+}
+
 // The whole table drawn in bands of rows gives the bytes of drawing it object by object:
 // sprites of every level and both fades cut by band edges, overlapping one another, a rock,
 // a pole and a flag, tinted and not, at a quality size and at an odd one.

@@ -18,6 +18,19 @@ bool sprite_levels_ready = false;
 static uint32_t tinted_level1[TREE_VARIANTS * TREE_L1_WIDTH * TREE_L1_HEIGHT];
 static uint32_t tinted_level2[TREE_VARIANTS * TREE_L2_WIDTH * TREE_L2_HEIGHT];
 static uint32_t tinted_scale = 0; // scale of the tint in the copies, 0 = none made
+// Level 0 and the rock under the tint, an image row at a time when a sprite first reads it: a
+// frame reads few of their 2.2 M texels, and the mountain's tint changes with the course.
+struct TintedRows {
+    uint32_t* pixels;
+    uint32_t* row_scale;   // scale of the tint in each row, 0 = not made
+    const uint32_t* from;  // the image the rows were made from
+};
+static uint32_t tinted_level0[TREE_VARIANTS * TREE_L0_WIDTH * TREE_L0_HEIGHT];
+static uint32_t tinted_level0_scale[TREE_L0_HEIGHT];
+static uint32_t tinted_rock[ROCK_WIDTH * ROCK_HEIGHT];
+static uint32_t tinted_rock_scale[ROCK_HEIGHT];
+static TintedRows tinted_level0_rows = {tinted_level0, tinted_level0_scale, nullptr};
+static TintedRows tinted_rock_rows = {tinted_rock, tinted_rock_scale, nullptr};
 
 static constexpr uint32_t OPAQUE_ALPHA = 45;     // texels at or below this are holes
 static constexpr float NEAR_LIMIT = 0.33f;
@@ -283,6 +296,26 @@ static void tint_image(const uint32_t* from, uint32_t* to, int count, const Spri
         to[i] = tinted(light, from[i]);
 }
 
+// The tinted copy of image, of height rows; each row is made on demand by tinted_row.
+static const uint32_t* tinted_rows(TintedRows& rows, const uint32_t* image, int height)
+{
+    if (rows.from != image) {
+        for (int r = 0; r < height; r++)
+            rows.row_scale[r] = 0;
+        rows.from = image;
+    }
+    return rows.pixels;
+}
+
+// Row r of the copy, width texels, under the tint.
+static inline void tinted_row(TintedRows& rows, int r, int width, const SpriteLight& light)
+{
+    if (rows.row_scale[r] == light.scale)
+        return;
+    tint_image(rows.from + r * width, rows.pixels + r * width, width, light);
+    rows.row_scale[r] = light.scale;
+}
+
 // The tinted copy of a level-1 or level-2 image.
 static const uint32_t* tinted_pixels(const uint32_t* pixels, const SpriteLight& light)
 {
@@ -307,7 +340,7 @@ struct SpriteShade {
     SpriteLight light;
 };
 
-// One pixel: depth test, texel, tint, haze, fade.
+// One pixel: depth test, texel (tinted already), haze, fade.
 static inline void sprite_pixel(const SpriteShade& s, uint32_t p, uint32_t* fb, float* db)
 {
     if (*db < s.hidden)
@@ -315,8 +348,6 @@ static inline void sprite_pixel(const SpriteShade& s, uint32_t p, uint32_t* fb, 
     uint32_t alpha = p >> 24;
     if (alpha <= OPAQUE_ALPHA)
         return;
-    if (s.light.tinted)
-        p = tinted(s.light, p); // blend_rgb ignores its alpha
     uint32_t c = blend_rgb(p, s.light.haze, s.k);
     if (alpha == 255 && s.A == 256) {
         *fb = c;
@@ -334,21 +365,18 @@ alignas(16) static const int32_t SPAN_LANES[4][4] = {{0, 0, 0, 0}, {-1, 0, 0, 0}
 // The shade of one sprite spread over lanes: per channel R, G, B, A of two pixels, or per pixel.
 struct SpanLanes {
     __m128 hidden, depth;
-    __m128i scale, bias, haze, keep; // tint (scale c + bias) >> 8, haze (c keep + haze) >> 8
+    __m128i haze, keep;              // haze (c keep + haze) >> 8
     __m128i fade, depth_ok;          // A, and all ones when A lets texels write their depth
     bool full;                       // A = 256
 };
 
 static SpanLanes span_lanes(const SpriteShade& s)
 {
-    const short sc = (short)s.light.scale, k = (short)s.k;
+    const short k = (short)s.k;
     const uint32_t h = s.light.haze;
     const short hr = (short)(channel_r(h) * s.k), hg = (short)(channel_g(h) * s.k), hb = (short)(channel_b(h) * s.k);
-    const short br = (short)s.light.bias[0], bg = (short)s.light.bias[1], bb = (short)s.light.bias[2];
     return {_mm_set1_ps(s.hidden),
             _mm_set1_ps(s.d),
-            _mm_set_epi16(0, sc, sc, sc, 0, sc, sc, sc),
-            _mm_set_epi16(0, bb, bg, br, 0, bb, bg, br),
             _mm_set_epi16(0, hb, hg, hr, 0, hb, hg, hr),
             _mm_set1_epi16((short)(256 - k)),
             _mm_set1_epi32((int)s.A),
@@ -357,7 +385,7 @@ static SpanLanes span_lanes(const SpriteShade& s)
 }
 
 // Four pixels whose texels are src[col[0..3]]; PART: only the first `inside` of them.
-template <bool TINTED, bool PART>
+template <bool PART>
 static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& k, const uint32_t* src,
                                                                const int32_t* col, uint32_t* fb, float* db, int inside)
 {
@@ -375,10 +403,6 @@ static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& 
     if (_mm_movemask_ps(_mm_castsi128_ps(drawn)) == 0)
         return;
     __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-    if (TINTED) {
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k.scale), k.bias), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k.scale), k.bias), 8);
-    }
     lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k.keep), k.haze), 8);
     hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k.keep), k.haze), 8);
     const __m128i alpha_bits = _mm_set1_epi32((int)0xFF000000u);
@@ -407,18 +431,17 @@ static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& 
 
 // Screen columns [a, b) of one sprite row whose texels are src[texel_column[x]], four at a
 // time. Every channel step stays below 65536, so 16-bit lanes give the scalar rule's bits:
-// tint (scale c + bias) >> 8, haze and fade blends (c w + e (256 - w)) >> 8.
-template <bool TINTED>
+// haze and fade blends (c w + e (256 - w)) >> 8.
 static void sprite_span(const SpriteShade& s, const SpanLanes& k, const uint32_t* src, uint32_t* fb, float* db, int a,
                         int b, int row_width)
 {
     int x = a;
     for (; x + 4 <= b; x += 4)
-        sprite_group<TINTED, false>(k, src, texel_column + x, fb + x, db + x, 4);
+        sprite_group<false>(k, src, texel_column + x, fb + x, db + x, 4);
     if (x >= b)
         return;
     if (b + 3 <= row_width) { // the last group may reach past the span but not past the row
-        sprite_group<TINTED, true>(k, src, texel_column + x, fb + x, db + x, b - x);
+        sprite_group<true>(k, src, texel_column + x, fb + x, db + x, b - x);
         return;
     }
     for (; x < b; x++)
@@ -447,10 +470,18 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
         return;
     s.d = d;
     s.light = sprite_light();
+    // under a tint every texel comes from a tinted copy; level 0 and the rock are made a row
+    // at a time, before each row is drawn
     const uint32_t* pixels = img.pixels;
-    if (s.light.tinted && tree && tree_level(f) != 0) {
-        pixels = tinted_pixels(pixels, s.light);
-        s.light.tinted = false;
+    TintedRows* rows = nullptr;
+    if (s.light.tinted) {
+        if (tree && tree_level(f) != 0) {
+            pixels = tinted_pixels(pixels, s.light);
+        } else {
+            const uint32_t* image = (const uint32_t*)asset_block(tree ? 1 : 2);
+            rows = tree ? &tinted_level0_rows : &tinted_rock_rows;
+            pixels = tinted_rows(*rows, image, img.height) + (pixels - image);
+        }
     }
     s.k = (uint32_t)(245.0f * limitf((d - 5.0f) / s.light.haze_depth, 0.0f, 0.95f));
     s.hidden = tree ? d - 0.85f : d - 0.31f * o.width;
@@ -496,11 +527,9 @@ static void draw_sprite(const SceneObject& o, float d, float L, float f, float y
                     b = (int)e;
             }
         }
-        const uint32_t* src = pixels + r * img.stride;
-        if (s.light.tinted)
-            sprite_span<true>(s, lanes, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
-        else
-            sprite_span<false>(s, lanes, src, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
+        if (rows)
+            tinted_row(*rows, r, img.stride, s.light);
+        sprite_span(s, lanes, pixels + r * img.stride, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
     }
 }
 
