@@ -64,6 +64,13 @@ static void build_palettes(int32_t key)
     palette_key = key;
 }
 
+// The slice table's values as the march reads them, each broadcast to four lanes once a frame.
+struct SliceLanes {
+    __m128 depth, scale, row_fraction, column_step;
+    __m128i row_base;
+};
+static SliceLanes slice_lanes[MAX_DEPTH_SLICES];
+
 static void build_depth_slices()
 {
     depth_slice_count = 0;
@@ -85,6 +92,12 @@ static void build_depth_slices()
         s.column_step = 2.0f * d / camera.focal;
         s.row_base = ri * GRID_COLUMNS;
         s.fog = (int32_t)(256.0f * limitf((d - 23.0f) * k, 0.0f, 0.95f));
+        SliceLanes& v = slice_lanes[depth_slice_count - 1];
+        v.depth = _mm_set1_ps(s.depth);
+        v.scale = _mm_set1_ps(s.scale);
+        v.row_fraction = _mm_set1_ps(s.row_fraction);
+        v.column_step = _mm_set1_ps(s.column_step);
+        v.row_base = _mm_set1_epi32(s.row_base);
         // slices thin out with distance: 2.4 % of the depth, 0.238 m to 2.85 m apart
         d = d + limitf(0.024f * d, 0.238f, 2.85f);
         if (!(d < far))
@@ -541,20 +554,20 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
     const __m128 doubling = mf.doubling ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
     int recorded = 0;
     for (int si = 0; si < mf.slices && _mm_movemask_ps(active); si++) {
-        const DepthSlice& sl = depth_slices[si];
-        const __m128 d = _mm_set1_ps(sl.depth);
-        __m128 g = _mm_add_ps(_mm_set1_ps(mf.grid_x), _mm_mul_ps(a, _mm_set1_ps(sl.column_step)));
+        const SliceLanes& sl = slice_lanes[si];
+        const __m128 d = sl.depth;
+        __m128 g = _mm_add_ps(_mm_set1_ps(mf.grid_x), _mm_mul_ps(a, sl.column_step));
         // a ray that leaves the field stops; so does one that is not a number
         active = _mm_and_ps(active, _mm_and_ps(_mm_cmpge_ps(g, _mm_set1_ps(-192.0f)), _mm_cmplt_ps(g, _mm_set1_ps(192.0f))));
         __m128 gc = _mm_add_ps(_mm_set1_ps(192.0f), g);
         __m128i gi = _mm_cvttps_epi32(gc);
         __m128 fx = _mm_sub_ps(gc, _mm_cvtepi32_ps(gi));
         // idle lanes read cell 0
-        __m128i cell = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(sl.row_base), gi), _mm_castps_si128(active));
+        __m128i cell = _mm_and_si128(_mm_add_epi32(sl.row_base, gi), _mm_castps_si128(active));
         alignas(16) int32_t c[4];
         _mm_store_si128((__m128i*)c, cell);
-        const __m128 fz = _mm_set1_ps(sl.row_fraction);
-        __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(mf.cam_y), heights4(c, fx, fz)), _mm_set1_ps(sl.scale)),
+        const __m128 fz = sl.row_fraction;
+        __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(mf.cam_y), heights4(c, fx, fz)), sl.scale),
                               _mm_set1_ps(mf.centre_y));
         // a slice is hidden when its row lies at or below the covered bottom
         __m128 hidden = _mm_cmple_ps(_mm_cvtepi32_ps(e), _mm_add_ps(Y, _mm_set1_ps(0.5f)));
@@ -566,7 +579,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
                 alignas(16) int32_t pc[4];
                 _mm_store_si128((__m128i*)pc, prev_cell);
                 __m128 b, p;
-                light4(mf, pc, prev_fx, _mm_set1_ps(depth_slices[si - 1].row_fraction), a, Dp, b, p);
+                light4(mf, pc, prev_fx, slice_lanes[si - 1].row_fraction, a, Dp, b, p);
                 Bp = select4(relight, b, Bp);
                 Pp = select4(relight, p, Pp);
             }
@@ -594,7 +607,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
                 qs.step = step;
                 qs.bottom = _mm_sub_epi32(e, _mm_set1_epi32(1));
                 qs.top = e2;
-                qs.fog = sl.fog;
+                qs.fog = depth_slices[si].fog;
                 qs.lanes = lanes_out;
                 // depths run from Dp up to d along the span
                 qs.far = _mm_movemask_ps(_mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(P, Pp), zero), _mm_cmpge_ps(Dp, _mm_set1_ps(TEXTURE_RANGE))));
