@@ -148,32 +148,37 @@ inline __attribute__((always_inline)) void wide_row(const Wide& v, int32_t x0, i
 }
 
 // A box at most eight columns wide with every row over the whole box: the column terms of its
-// two groups stay in registers and a row costs two loads besides its pixels.
+// two groups stay in registers, and so do a row's terms, by * dy and gy * dy, from the row's
+// centre counted up exactly in floats.
 template <bool TWO_GROUPS>
 void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, __m128 valid0, __m128 valid1,
-                 int32_t x0, int32_t y0, int32_t y1)
+                 int32_t x0, int32_t y0, int32_t y1, __m128 by, __m128 gy, __m128 asy)
 {
     int32_t W = render_width;
     int32_t at = y0 * W + x0;
-    for (int32_t k = 0; k <= y1 - y0; k++) {
-        __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
+    __m128 centre = _mm_set1_ps((float)y0 + 0.5f);
+    for (int32_t i = y0; i <= y1; i++) {
+        __m128 dy = _mm_sub_ps(centre, asy);
+        __m128 brow = _mm_mul_ps(by, dy), grow = _mm_mul_ps(gy, dy);
         wide_group(v, valid0, cb0, cg0, brow, grow, at);
         if (TWO_GROUPS)
             wide_group(v, valid1, cb1, cg1, brow, grow, at + 4);
         at += W;
+        centre = _mm_add_ps(centre, _mm_set1_ps(1.0f));
     }
 }
 
-inline __attribute__((always_inline)) void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, int32_t x0, int32_t x1, int32_t y0,
-                int32_t y1)
+inline __attribute__((always_inline)) void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1,
+                                                      int32_t x0, int32_t x1, int32_t y0, int32_t y1, __m128 by,
+                                                      __m128 gy, __m128 asy)
 {
     int32_t width = x1 - x0 + 1;
     const __m128 valid0 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width < 4 ? width - 1 : 3]));
     const __m128 valid1 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width > 4 ? width - 5 : 0]));
     if (width > 4)
-        narrow_rows<true>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1);
+        narrow_rows<true>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1, by, gy, asy);
     else
-        narrow_rows<false>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1);
+        narrow_rows<false>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1, by, gy, asy);
 }
 
 // Where the triangle's edges cross the row y: [left, right]; false when it misses.
@@ -426,11 +431,6 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
     const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 by = _mm_shuffle_ps(head, head, 0xFF), gy4 = _mm_set1_ps(gy), asy = _mm_shuffle_ps(head, head, 0x55);
-    for (int32_t i = y0; i <= y1; i += 4) {
-        __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
-        _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
-        _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy4, dy));
-    }
     const __m128 bx = _mm_shuffle_ps(head, head, 0xAA), gx4 = _mm_set1_ps(gx), asx = _mm_shuffle_ps(head, head, 0x00);
     auto columns = [&](int32_t j) {
         return _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
@@ -438,8 +438,14 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
     bool spans = uses_spans(x0, x1, y0, y1);
     if (!spans && x1 - x0 < 8) {
         __m128 px0 = columns(x0), px1 = columns(x0 + 4);
-        narrow_box(v, _mm_mul_ps(bx, px0), _mm_mul_ps(gx4, px0), _mm_mul_ps(bx, px1), _mm_mul_ps(gx4, px1), x0, x1, y0, y1);
+        narrow_box(v, _mm_mul_ps(bx, px0), _mm_mul_ps(gx4, px0), _mm_mul_ps(bx, px1), _mm_mul_ps(gx4, px1), x0, x1, y0, y1,
+                   by, gy4, asy);
         return;
+    }
+    for (int32_t i = y0; i <= y1; i += 4) {
+        __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
+        _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
+        _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy4, dy));
     }
     for (int32_t j = x0; j <= x1 + 4; j += 4) {
         __m128 px = columns(j);
