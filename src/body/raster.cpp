@@ -127,15 +127,24 @@ inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 vali
     _mm_storel_epi64(marks, _mm_or_si128(_mm_and_si128(w, v.mark), _mm_andnot_si128(w, old)));
 }
 
-// by * dy and gy * dy of the box's rows.
-float row_beta[MAX_RENDER_HEIGHT + 8];
-float row_gamma[MAX_RENDER_HEIGHT + 8];
-
-// Columns j0..j1 of row i (the box's row k), four at a time; lanes past j1 are loaded and
-// stored back unchanged, so the caller keeps j1 + 3 inside the row.
-inline __attribute__((always_inline)) void wide_row(const Wide& v, int32_t x0, int32_t i, int32_t k, int32_t j0, int32_t j1)
+// The row terms by * dy and gy * dy of row i, dy from the row's centre, in every lane.
+struct RowTerms {
+    __m128 by, gy, asy;
+};
+inline void row_terms(const RowTerms& r, int32_t i, __m128& brow, __m128& grow)
 {
-    __m128 brow = _mm_load1_ps(row_beta + k), grow = _mm_load1_ps(row_gamma + k);
+    __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), r.asy);
+    brow = _mm_mul_ps(r.by, dy);
+    grow = _mm_mul_ps(r.gy, dy);
+}
+
+// Columns j0..j1 of row i, four at a time; lanes past j1 are loaded and stored back unchanged,
+// so the caller keeps j1 + 3 inside the row.
+inline __attribute__((always_inline)) void wide_row(const Wide& v, const RowTerms& r, int32_t x0, int32_t i, int32_t j0,
+                                                    int32_t j1)
+{
+    __m128 brow, grow;
+    row_terms(r, i, brow, grow);
     int32_t at = i * render_width;
     const __m128 all = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[3]));
     int32_t j = j0;
@@ -148,18 +157,18 @@ inline __attribute__((always_inline)) void wide_row(const Wide& v, int32_t x0, i
 }
 
 // A box at most eight columns wide with every row over the whole box: the column terms of its
-// two groups stay in registers, and so do a row's terms, by * dy and gy * dy, from the row's
-// centre counted up exactly in floats.
+// two groups stay in registers, and so do the row terms, from the row's centre counted up
+// (exact in floats: whole numbers and halves far below 2^23).
 template <bool TWO_GROUPS>
 void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, __m128 valid0, __m128 valid1,
-                 int32_t x0, int32_t y0, int32_t y1, __m128 by, __m128 gy, __m128 asy)
+                 int32_t x0, int32_t y0, int32_t y1, const RowTerms& r)
 {
     int32_t W = render_width;
     int32_t at = y0 * W + x0;
     __m128 centre = _mm_set1_ps((float)y0 + 0.5f);
     for (int32_t i = y0; i <= y1; i++) {
-        __m128 dy = _mm_sub_ps(centre, asy);
-        __m128 brow = _mm_mul_ps(by, dy), grow = _mm_mul_ps(gy, dy);
+        __m128 dy = _mm_sub_ps(centre, r.asy);
+        __m128 brow = _mm_mul_ps(r.by, dy), grow = _mm_mul_ps(r.gy, dy);
         wide_group(v, valid0, cb0, cg0, brow, grow, at);
         if (TWO_GROUPS)
             wide_group(v, valid1, cb1, cg1, brow, grow, at + 4);
@@ -169,16 +178,16 @@ void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, 
 }
 
 inline __attribute__((always_inline)) void narrow_box(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1,
-                                                      int32_t x0, int32_t x1, int32_t y0, int32_t y1, __m128 by,
-                                                      __m128 gy, __m128 asy)
+                                                      int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                                                      const RowTerms& r)
 {
     int32_t width = x1 - x0 + 1;
     const __m128 valid0 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width < 4 ? width - 1 : 3]));
     const __m128 valid1 = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[width > 4 ? width - 5 : 0]));
     if (width > 4)
-        narrow_rows<true>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1, by, gy, asy);
+        narrow_rows<true>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1, r);
     else
-        narrow_rows<false>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1, by, gy, asy);
+        narrow_rows<false>(v, cb0, cg0, cb1, cg1, valid0, valid1, x0, y0, y1, r);
 }
 
 // Where the triangle's edges cross the row y: [left, right]; false when it misses.
@@ -435,17 +444,13 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
     auto columns = [&](int32_t j) {
         return _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), lanes)), half), asx);
     };
+    const RowTerms rows = {by, gy4, asy};
     bool spans = uses_spans(x0, x1, y0, y1);
     if (!spans && x1 - x0 < 8) {
         __m128 px0 = columns(x0), px1 = columns(x0 + 4);
         narrow_box(v, _mm_mul_ps(bx, px0), _mm_mul_ps(gx4, px0), _mm_mul_ps(bx, px1), _mm_mul_ps(gx4, px1), x0, x1, y0, y1,
-                   by, gy4, asy);
+                   rows);
         return;
-    }
-    for (int32_t i = y0; i <= y1; i += 4) {
-        __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), lanes)), half), asy);
-        _mm_storeu_ps(row_beta + (i - y0), _mm_mul_ps(by, dy));
-        _mm_storeu_ps(row_gamma + (i - y0), _mm_mul_ps(gy4, dy));
     }
     for (int32_t j = x0; j <= x1 + 4; j += 4) {
         __m128 px = columns(j);
@@ -454,7 +459,7 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
     }
     if (!spans) {
         for (int32_t i = y0; i <= y1; i++)
-            wide_row(v, x0, i, i - y0, x0, x1);
+            wide_row(v, rows, x0, i, x0, x1);
         return;
     }
     const Edges e = edges_of(a, b, c);
@@ -463,7 +468,7 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
         four_spans(e, x0, x1, i, j0, j1);
         for (int32_t k = 0; k < 4 && i + k <= y1; k++)
             if (j0[k] <= j1[k])
-                wide_row(v, x0, i + k, i + k - y0, j0[k], j1[k]);
+                wide_row(v, rows, x0, i + k, j0[k], j1[k]);
     }
 }
 
