@@ -207,15 +207,25 @@ static void draw_body_shadow(const RiderState& p, float h)
     uint8_t weight_of_sum[17];
     for (int32_t k = 0; k <= 16; k++)
         weight_of_sum[k] = (uint8_t)((float)k * scale);
+    const __m128i zero = _mm_setzero_si128();
     for (int32_t r = r0; r <= r1; r++) {
-        int16_t first = (int16_t)c1, last = (int16_t)c0;
-        for (int32_t c = c0; c <= c1; c++)
-            if (shadow_mask[r * gw + c]) {
-                first = first < c ? first : (int16_t)c;
-                last = (int16_t)c;
+        const uint8_t* row = shadow_mask + r * gw;
+        int32_t first = c1 + 1, last = c0 - 1, c = c0;
+        for (; c + 15 <= c1; c += 16) { // sixteen cells a step, all inside the box
+            int32_t set = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(row + c)), zero)) ^ 0xFFFF;
+            if (set) {
+                first = first <= c1 ? first : c + __builtin_ctz((unsigned)set);
+                last = c + 31 - __builtin_clz((unsigned)set);
             }
-        mask_first[r] = first;
-        mask_last[r] = last;
+        }
+        for (; c <= c1; c++)
+            if (row[c]) {
+                first = first <= c1 ? first : c;
+                last = c;
+            }
+        // a clear row keeps first > last
+        mask_first[r] = (int16_t)(first <= c1 ? first : c1);
+        mask_last[r] = (int16_t)(last >= c0 ? last : c0);
     }
     for (int32_t r = r0; r <= r1; r++) {
         memset(shadow_blur + r * gw + c0, 0, (size_t)(c1 - c0 + 1));
@@ -236,7 +246,33 @@ static void draw_body_shadow(const RiderState& p, float h)
             continue;
         blur_first[r] = (int16_t)lo;
         blur_last[r] = (int16_t)hi;
-        for (int32_t c = lo; c <= hi; c++) {
+        int32_t c = lo;
+        // sixteen cells a step while they end inside [lo, hi]: the sums are at most 16, so bytes
+        // hold them, and each weight is the table's product (float)sum * scale
+        const __m128 scale4 = _mm_set1_ps(scale);
+        for (; c + 15 <= hi; c += 16) {
+            const uint8_t* m = shadow_mask + r * gw + c;
+            __m128i corners = _mm_add_epi8(_mm_add_epi8(_mm_loadu_si128((const __m128i*)(m - gw - 1)),
+                                                        _mm_loadu_si128((const __m128i*)(m - gw + 1))),
+                                           _mm_add_epi8(_mm_loadu_si128((const __m128i*)(m + gw - 1)),
+                                                        _mm_loadu_si128((const __m128i*)(m + gw + 1))));
+            __m128i sides = _mm_add_epi8(_mm_add_epi8(_mm_loadu_si128((const __m128i*)(m - gw)),
+                                                      _mm_loadu_si128((const __m128i*)(m - 1))),
+                                         _mm_add_epi8(_mm_loadu_si128((const __m128i*)(m + 1)),
+                                                      _mm_loadu_si128((const __m128i*)(m + gw))));
+            __m128i centre = _mm_loadu_si128((const __m128i*)m);
+            __m128i sum = _mm_add_epi8(_mm_add_epi8(corners, _mm_add_epi8(sides, sides)),
+                                       _mm_add_epi8(_mm_add_epi8(centre, centre), _mm_add_epi8(centre, centre)));
+            __m128i lo16 = _mm_unpacklo_epi8(sum, zero), hi16 = _mm_unpackhi_epi8(sum, zero);
+            __m128i w0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo16, zero)), scale4));
+            __m128i w1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo16, zero)), scale4));
+            __m128i w2 = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi16, zero)), scale4));
+            __m128i w3 = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi16, zero)), scale4));
+            // the weights are below 256 (scale <= 137 / 16), so the packs do not saturate
+            _mm_storeu_si128((__m128i*)(shadow_blur + r * gw + c),
+                             _mm_packus_epi16(_mm_packs_epi32(w0, w1), _mm_packs_epi32(w2, w3)));
+        }
+        for (; c <= hi; c++) {
             const uint8_t* m = shadow_mask + r * gw + c;
             int32_t sum = m[-gw - 1] + 2 * m[-gw] + m[-gw + 1] + 2 * m[-1] + 4 * m[0] + 2 * m[1] + m[gw - 1] +
                           2 * m[gw] + m[gw + 1];
