@@ -84,7 +84,8 @@ static void draw_top(const RailView& v)
     }
 }
 
-static uint32_t side_colour(const RailView& v, float depth_below, float along)
+// bolts: whether the column of along has a bolt, the same for the whole column
+static uint32_t side_colour(const RailView& v, float depth_below, float along, bool bolts)
 {
     float q = 0.55f * depth_below + along;
     uint32_t c;
@@ -101,7 +102,7 @@ static uint32_t side_colour(const RailView& v, float depth_below, float along)
         c = rgb(61, 74, 87);
     else
         c = rgb(26, 39, 55);
-    if (std::fabs(depth_below - 0.096f) < 0.016f && near_third_metre(along - 0.45f, 0.018f))
+    if (bolts && std::fabs(depth_below - 0.096f) < 0.016f)
         c = v.ice; // a bolt
     return c;
 }
@@ -127,12 +128,13 @@ static void draw_side(const RailView& v)
         float top = project_y(top_at(v, d), d), px_per_m = camera.focal / d;
         int y0 = (int)limitf(top - 0.4f, 0.0f, (float)H);
         int y1 = (int)limitf(top + FACE_DEPTH * px_per_m + 0.5f, 0.0f, (float)H);
+        const bool bolts = near_third_metre(along - 0.45f, 0.018f);
         for (int y = y0; y < y1; y++) {
             int i = y * W + x;
             if (depth_buffer[i] < d - 0.005f)
                 continue;
             float below = limitf(((float)y + 0.5f - top) / px_per_m, 0.0f, FACE_DEPTH);
-            frame_buffer[i] = side_colour(v, below, along);
+            frame_buffer[i] = side_colour(v, below, along, bolts);
             depth_buffer[i] = d;
         }
     }
