@@ -51,23 +51,28 @@ static void haze_row(const Backdrop& b, int r)
     sky_row_done[r] = 1;
 }
 
-// A row wholly above the terrain: four pixels per step, their depths in one store.
+// A row wholly above the terrain: eight pixels per step, their depths in two stores.
 static void sky_row(uint32_t* __restrict fb, float* __restrict db, const uint32_t* __restrict row, int32_t W)
 {
     const __m128 far = _mm_set1_ps(SKY_DEPTH);
     const int32_t* __restrict column = sky_column;
     int32_t x = 0;
-    for (; x + 4 <= W; x += 4) {
-        const int32_t c0 = column[x], c1 = column[x + 1], c2 = column[x + 2], c3 = column[x + 3];
-        const uint32_t p0 = row[c0], p1 = row[c1], p2 = row[c2], p3 = row[c3];
-        fb[x] = p0;
-        fb[x + 1] = p1;
-        fb[x + 2] = p2;
-        fb[x + 3] = p3;
+    for (; x + 8 <= W; x += 8) {
+        const int32_t* c = column + x;
+        uint32_t* f = fb + x;
+        f[0] = row[c[0]];
+        f[1] = row[c[1]];
+        f[2] = row[c[2]];
+        f[3] = row[c[3]];
+        f[4] = row[c[4]];
+        f[5] = row[c[5]];
+        f[6] = row[c[6]];
+        f[7] = row[c[7]];
         _mm_storeu_ps(db + x, far);
+        _mm_storeu_ps(db + x + 4, far);
     }
     for (; x < W; x++) {
-        fb[x] = row[sky_column[x]];
+        fb[x] = row[column[x]];
         db[x] = SKY_DEPTH;
     }
 }
