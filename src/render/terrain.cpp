@@ -180,6 +180,7 @@ struct MarchFrame {
     float cam_x, cam_z, focal;
     int32_t height;
     int32_t slices;
+    uint32_t fog_colour;
     bool doubling; // rows may be doubled at this height
     bool park;
 };
@@ -233,8 +234,7 @@ static inline void light4(const MarchFrame& mf, const int32_t (&c)[4], __m128 fx
 
 // One slice step's spans of the four lanes, bottom row first, as the march records them: a
 // lane's run of rows between this slice and the previous one it saw. They are handed over once
-// the march of the four lanes is done, so the march keeps its registers; each lane's values
-// are then broadcast from here.
+// the march of the four lanes is done, so the march keeps its registers.
 struct QuadSpans {
     __m128 d, Y, span;   // this slice's depth and rows, the row spread
     __m128 dD, B, dB;    // depth and brightness at this slice, and what they gain to the previous one
@@ -257,25 +257,20 @@ template <int L> static inline int lane_int(__m128i v) { return _mm_cvtsi128_si3
 // row. 16 groups make whole cache lines of the frame for pairs and for triples.
 static constexpr int STRIP_GROUPS = 16;
 static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // a multiple of 4 for the aligned loads
-// Depths are written four rows at a time and may run up to 7 rows past a span's top into rows a
-// later span of the column writes again, or that lie above the column's top and are never read;
-// above row 0 they land in the tail of the column before, past any frame row.
-static constexpr int DEPTH_OVERRUN = 7;
-static_assert(STRIP_ROWS - DEPTH_OVERRUN > MAX_RENDER_HEIGHT);
+// One column past the strip takes the queued rows of lanes that have run out of span.
+static constexpr int SPARE_CELL = STRIP_GROUPS * STRIP_ROWS;
 static struct Strip {
-    alignas(16) uint32_t colour[STRIP_GROUPS][STRIP_ROWS]; // [group][screen row]
-    alignas(16) float depth[1 + STRIP_GROUPS][STRIP_ROWS]; // [1 + group][screen row]: the first takes group 0's overrun
-    int32_t top[STRIP_GROUPS];                             // first row the group covers
+    alignas(16) uint32_t colour[STRIP_GROUPS + 1][STRIP_ROWS]; // [group][screen row]
+    alignas(16) float depth[STRIP_GROUPS + 1][STRIP_ROWS];
+    int32_t top[STRIP_GROUPS]; // first row the group covers
 } strip;
-
-static inline float* strip_depth(int group) { return &strip.depth[1 + group][0]; }
 
 // Fills lane L's span that lies wholly beyond the texture range and carries no paint: every
 // colour is a single read of the fogged palette.
 template <int L> static void fill_far_span(const QuadSpans& s, int column, bool twice)
 {
     uint32_t* col = strip.colour[column];
-    float* dep = strip_depth(column);
+    float* dep = strip.depth[column];
     const float d = lane_float<L>(s.d), Y = lane_float<L>(s.Y), span = lane_float<L>(s.span), B = lane_float<L>(s.B);
     const float dD = lane_float<L>(s.dD), dB = lane_float<L>(s.dB), step = lane_float<L>(s.step);
     const uint32_t* fogged = fogged_palette + s.fog * 256;
@@ -306,96 +301,91 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 
 // The rows that need the whole colour rule (all but far unpainted ones), gathered over four
 // column groups and shaded four at a time once their march is done. Rows of different spans
-// never overlap, so the later writes change nothing else. Depths go to the strip as they are
-// queued.
-static constexpr int NEAR_CAPACITY = 4 * MAX_RENDER_HEIGHT + 4; // four groups of rows, a last part-filled lane group
+// never overlap, so the later writes change nothing else.
+static constexpr int NEAR_CAPACITY = 8 * MAX_RENDER_HEIGHT; // filled past 4 * MAX_RENDER_HEIGHT, it is shaded first
 static struct NearRows {
-    int count;
+    int count; // a multiple of 4
     alignas(16) float depth[NEAR_CAPACITY];
+    alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above, else the row's own
     alignas(16) int32_t brightness[NEAR_CAPACITY];
     alignas(16) float paint[NEAR_CAPACITY];
     alignas(16) int32_t fog[NEAR_CAPACITY];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span, read in the park
-    alignas(16) float a[NEAR_CAPACITY];    // ray offset of the row's group
     alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: column * STRIP_ROWS + row
     alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
 
-// Queues lane L's span four evaluations at a time: depth, brightness and paint interpolated per
-// row. The last group may run past the span; the shading stops at the count.
-template <int L, bool TWICE, bool PARK> static void queue_near(const QuadSpans& s, __m128 a, int column)
+template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a);
+
+// The lanes set in a mask of four bits, as a lane mask.
+static inline __m128i lane_mask(int bits)
 {
-    const int bottom = lane_int<L>(s.bottom), top_row = lane_int<L>(s.top);
-    const int evaluations = ((bottom - top_row) >> (TWICE ? 1 : 0)) + 1;
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 Y = lane_of<L>(s.Y), span = lane_of<L>(s.span), d = lane_of<L>(s.d);
-    const __m128 dD = lane_of<L>(s.dD), B = lane_of<L>(s.B), dB = lane_of<L>(s.dB);
-    const __m128 P = lane_of<L>(s.P), dP = lane_of<L>(s.dP);
-    const __m128 step = lane_of<L>(s.step);
-    const __m128i fog = _mm_set1_epi32(s.fog), top = lane_of<L>(s.top);
-    const __m128i cells = _mm_set1_epi32(column * STRIP_ROWS);
-    float* dep = strip_depth(column);
-    // the rows of the first four evaluations, then four evaluations further up each time
-    alignas(16) static constexpr int32_t LANE_ROWS[2][4] = {{0, 1, 2, 3}, {0, 2, 4, 6}};
-    constexpr int stride = TWICE ? 2 : 1;
-    __m128i j = _mm_sub_epi32(_mm_set1_epi32(bottom), _mm_load_si128((const __m128i*)LANE_ROWS[TWICE ? 1 : 0]));
-    const __m128i next = _mm_set1_epi32(4 * stride);
+    const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
+    return _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), bit), bit);
+}
+
+// Queues one slice step's near spans with the four lanes side by side: the k-th row evaluated
+// of every lane in one vector, depth, brightness and paint interpolated per row. Neighbouring
+// groups' spans are nearly always of one length; a lane whose span has run out, or that has none
+// here, writes to the spare cell.
+template <bool PARK> static void queue_near(const QuadSpans& s, int g0, int near)
+{
+    const __m128i twice = lane_mask(s.twice), in = lane_mask(near);
+    const __m128i rows = _mm_sub_epi32(s.bottom, s.top); // bottom >= top in the lanes that count
+    const __m128i evaluations = _mm_and_si128(in, _mm_add_epi32(select4i(twice, _mm_srai_epi32(rows, 1), rows), _mm_set1_epi32(1)));
+    alignas(16) int32_t ev[4];
+    _mm_store_si128((__m128i*)ev, evaluations);
+    const int longest01 = ev[0] > ev[1] ? ev[0] : ev[1], longest23 = ev[2] > ev[3] ? ev[2] : ev[3];
+    const int longest = longest01 > longest23 ? longest01 : longest23;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128i fog = _mm_set1_epi32(s.fog), stride = _mm_sub_epi32(_mm_set1_epi32(1), twice), spare = _mm_set1_epi32(SPARE_CELL);
+    const __m128i cells = _mm_add_epi32(_mm_set1_epi32(g0 * STRIP_ROWS), _mm_setr_epi32(0, STRIP_ROWS, 2 * STRIP_ROWS, 3 * STRIP_ROWS));
+    __m128i j = s.bottom, k = _mm_setzero_si128();
     NearRows& nr = near_rows;
-    const int i0 = nr.count;
-    for (int k = 0, row = bottom; k < evaluations; k += 4, row -= 4 * stride, j = _mm_sub_epi32(j, next)) {
-        const int i = i0 + k;
-        __m128 q = clamp4(_mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(j), _mm_set1_ps(0.5f)), Y), span), zero, _mm_set1_ps(1.0f));
-        __m128 r = _mm_add_ps(d, _mm_mul_ps(dD, q));
-        _mm_storeu_ps(nr.depth + i, r);
-        _mm_storeu_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(B, _mm_mul_ps(dB, q)), zero, _mm_set1_ps(255.0f))));
-        _mm_storeu_ps(nr.paint + i, _mm_add_ps(P, _mm_mul_ps(dP, q)));
-        _mm_storeu_si128((__m128i*)(nr.fog + i), fog);
+    for (int i = nr.count, end = nr.count + 4 * longest; i < end; i += 4) {
+        const __m128i live = _mm_cmpgt_epi32(evaluations, k);
+        __m128 q = clamp4(_mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(j), half), s.Y), s.span), zero, one);
+        __m128 r = _mm_add_ps(s.d, _mm_mul_ps(s.dD, q));
+        _mm_store_ps(nr.depth + i, r);
+        _mm_store_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(s.B, _mm_mul_ps(s.dB, q)), zero, c255)));
+        _mm_store_ps(nr.paint + i, _mm_add_ps(s.P, _mm_mul_ps(s.dP, q)));
+        _mm_store_si128((__m128i*)(nr.fog + i), fog);
         if constexpr (PARK)
-            _mm_storeu_ps(nr.step + i, step);
-        _mm_storeu_ps(nr.a + i, a);
-        __m128i cell = _mm_add_epi32(cells, j);
-        _mm_storeu_si128((__m128i*)(nr.cell + i), cell);
-        if constexpr (TWICE) {
-            // a second row while the row above still belongs to the span; the last row of an
-            // odd count writes itself twice. Its depth above goes past the span regardless.
-            __m128 upper = _mm_min_ps(_mm_add_ps(r, step), d);
-            _mm_storeu_si128((__m128i*)(nr.upper_cell + i), _mm_add_epi32(cell, _mm_cmpgt_epi32(j, top)));
-            __m128 lo = _mm_unpacklo_ps(r, upper), hi = _mm_unpackhi_ps(r, upper);
-            _mm_storeu_ps(dep + row - 3, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 1, 2, 3)));
-            _mm_storeu_ps(dep + row - 7, _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(0, 1, 2, 3)));
-        } else {
-            _mm_storeu_si128((__m128i*)(nr.upper_cell + i), cell);
-            _mm_storeu_ps(dep + row - 3, _mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 1, 2, 3)));
-        }
+            _mm_store_ps(nr.step + i, s.step);
+        // a second row when doubling and the row above still belongs to the span; a row that
+        // is not doubled writes itself twice
+        const __m128i cell = _mm_add_epi32(cells, j), doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, s.top));
+        _mm_store_si128((__m128i*)(nr.cell + i), select4i(live, cell, spare));
+        _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, _mm_add_epi32(cell, doubled), spare));
+        _mm_store_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, s.step), s.d), r));
+        j = _mm_sub_epi32(j, stride);
+        k = _mm_sub_epi32(k, _mm_set1_epi32(-1));
     }
-    nr.count += evaluations;
+    nr.count += 4 * longest;
 }
 
-// Hands lane L's span to the far fill or the queue; a is the lane's ray offset, broadcast.
-template <int L, bool PARK> static inline void hand_over(const QuadSpans& s, __m128 a, int column)
+// Hands the recorded spans of four lanes (scratch columns g0 on) over in the order they were
+// found: far ones to the fill, near ones to the queue.
+template <bool PARK> static void hand_over_spans(const MarchFrame& mf, int count, int g0, __m128 a)
 {
-    if (s.far >> L & 1)
-        fill_far_span<L>(s, column, s.twice >> L & 1);
-    else if (s.twice >> L & 1)
-        queue_near<L, true, PARK>(s, a, column);
-    else
-        queue_near<L, false, PARK>(s, a, column);
-}
-
-// Hands the recorded spans of four lanes (scratch columns g0 on) over in the order they were found.
-template <bool PARK> static void hand_over_spans(int count, int g0, __m128 a)
-{
-    const __m128 a0 = lane_of<0>(a), a1 = lane_of<1>(a), a2 = lane_of<2>(a), a3 = lane_of<3>(a);
     for (int n = 0; n < count; n++) {
         const QuadSpans& s = quad_spans[n];
-        if (s.lanes & 1)
-            hand_over<0, PARK>(s, a0, g0);
-        if (s.lanes & 2)
-            hand_over<1, PARK>(s, a1, g0 + 1);
-        if (s.lanes & 4)
-            hand_over<2, PARK>(s, a2, g0 + 2);
-        if (s.lanes & 8)
-            hand_over<3, PARK>(s, a3, g0 + 3);
+        if (int far = s.lanes & s.far) {
+            if (far & 1)
+                fill_far_span<0>(s, g0, s.twice & 1);
+            if (far & 2)
+                fill_far_span<1>(s, g0 + 1, s.twice >> 1 & 1);
+            if (far & 4)
+                fill_far_span<2>(s, g0 + 2, s.twice >> 2 & 1);
+            if (far & 8)
+                fill_far_span<3>(s, g0 + 3, s.twice >> 3 & 1);
+        }
+        if (int near = s.lanes & ~s.far) {
+            // a step queues at most one frame height of rows
+            if (near_rows.count > NEAR_CAPACITY - 4 * MAX_RENDER_HEIGHT)
+                shade_near<PARK>(mf, a);
+            queue_near<PARK>(s, g0, near);
+        }
     }
 }
 
@@ -452,23 +442,26 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
     return select4(fine, t0, t);
 }
 
-// Writes the shaded lanes' colours from i0 on to their scratch entries.
-static inline void store_lanes(const NearRows& nr, int i0, int lanes, const uint32_t* cs)
+// Writes the four shaded lanes from i0 on to their scratch entries.
+static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs)
 {
     uint32_t* col = &strip.colour[0][0];
+    float* dep = &strip.depth[0][0];
 #pragma GCC unroll 4
-    for (int i = 0; i < lanes; i++) {
+    for (int i = 0; i < 4; i++) {
         const int e = i0 + i;
         col[nr.cell[e]] = cs[i];
+        dep[nr.cell[e]] = nr.depth[e];
         col[nr.upper_cell[e]] = cs[i];
+        dep[nr.upper_cell[e]] = nr.upper_depth[e];
     }
 }
 
 // The colour rule for the queued rows, four lanes at a time, operation for operation as the
 // rule is written.
-template <bool PARK>
-static void shade_near(const MarchFrame& mf, uint32_t fog_colour_value)
+template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
 {
+    const uint32_t fog_colour_value = mf.fog_colour;
     NearRows& nr = near_rows;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const __m128 focal = _mm_set1_ps(mf.focal);
@@ -479,7 +472,7 @@ static void shade_near(const MarchFrame& mf, uint32_t fog_colour_value)
     for (int i0 = 0; i0 < nr.count; i0 += 4) {
         __m128 r = _mm_load_ps(nr.depth + i0);
         __m128i s = _mm_load_si128((const __m128i*)(nr.brightness + i0));
-        __m128 x = _mm_add_ps(cam_x, _mm_div_ps(_mm_mul_ps(_mm_load_ps(nr.a + i0), r), focal)), z = _mm_add_ps(cam_z, r);
+        __m128 x = _mm_add_ps(cam_x, _mm_div_ps(_mm_mul_ps(a, r), focal)), z = _mm_add_ps(cam_z, r);
         __m128 g = zero;
         __m128 grained = _mm_cmplt_ps(r, _mm_set1_ps(13.0f));
         if (_mm_movemask_ps(grained)) {
@@ -531,11 +524,7 @@ static void shade_near(const MarchFrame& mf, uint32_t fog_colour_value)
             c = blend4(c, fog_colour, f);
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
-        // a constant count lets the full groups store without a loop
-        if (nr.count - i0 >= 4)
-            store_lanes(nr, i0, 4, cs);
-        else
-            store_lanes(nr, i0, nr.count - i0, cs);
+        store_lanes(nr, i0, cs);
     }
     nr.count = 0;
 }
@@ -626,7 +615,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
         active = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, _mm_setzero_si128())), active);
     }
     _mm_storeu_si128((__m128i*)tops, e);
-    hand_over_spans<PARK>(recorded, g0, a);
+    hand_over_spans<PARK>(mf, recorded, g0, a);
 }
 
 // Rows j0..j0+3 of four scratch columns, one vector per row.
@@ -688,7 +677,7 @@ static void write_strip(int X0, int groups, int group, int W, int H)
             lo = hi = H;
         uint32_t* fb = frame_buffer + X0;
         uint32_t* db = (uint32_t*)depth_buffer + X0; // depths are copied as bits
-        const uint32_t (*depth_cols)[STRIP_ROWS] = (const uint32_t (*)[STRIP_ROWS])(strip.depth + 1);
+        const uint32_t (*depth_cols)[STRIP_ROWS] = (const uint32_t (*)[STRIP_ROWS])strip.depth;
         if (group == 2) {
             copy_full_rows<2>(strip.colour, fb, W, lo, hi);
             copy_full_rows<2>(depth_cols, db, W, lo, hi);
@@ -708,7 +697,7 @@ static void write_strip(int X0, int groups, int group, int W, int H)
             const int X = X0 + g * group, n = W - X < group ? W - X : group;
             for (int c = 0; c < n; c++) {
                 frame_buffer[j * W + X + c] = strip.colour[g][j];
-                depth_buffer[j * W + X + c] = strip.depth[1 + g][j];
+                depth_buffer[j * W + X + c] = strip.depth[g][j];
             }
         }
     }
@@ -741,8 +730,8 @@ void render_terrain()
     mf.slices = depth_slice_count;
     mf.doubling = H > 359;
     mf.park = course_index == 2;
+    mf.fog_colour = SNOW_LIGHTS[key].fog;
     const float centre_x = camera.centre_x;
-    const uint32_t fog_colour = SNOW_LIGHTS[key].fog;
 
     for (int X0 = 0; X0 < W; X0 += STRIP_GROUPS * group) {
         const int groups = (W - X0 + group - 1) / group < STRIP_GROUPS ? (W - X0 + group - 1) / group : STRIP_GROUPS;
@@ -752,15 +741,16 @@ void render_terrain()
             for (int i = 0; i < 4; i++)
                 a[i] = (float)(X0 + (g0 + i) * group) + offset - centre_x;
             int32_t tops[4];
+            const __m128 rays = _mm_load_ps(a);
             if (mf.park)
-                march_quad<true>(mf, g0, lanes, _mm_load_ps(a), tops);
+                march_quad<true>(mf, g0, lanes, rays, tops);
             else
-                march_quad<false>(mf, g0, lanes, _mm_load_ps(a), tops);
+                march_quad<false>(mf, g0, lanes, rays, tops);
             if (near_rows.count > 0) {
                 if (mf.park)
-                    shade_near<true>(mf, fog_colour);
+                    shade_near<true>(mf, rays);
                 else
-                    shade_near<false>(mf, fog_colour);
+                    shade_near<false>(mf, rays);
             }
             for (int i = 0; i < lanes; i++) {
                 const int X = X0 + (g0 + i) * group, n = W - X < group ? W - X : group, e = tops[i];
