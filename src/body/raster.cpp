@@ -160,7 +160,7 @@ inline __attribute__((always_inline)) void wide_row(const Wide& v, const RowTerm
 // two groups stay in registers, and so do the row terms, from the row's centre counted up
 // (exact in floats: whole numbers and halves far below 2^23).
 template <bool TWO_GROUPS>
-void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, __m128 valid0, __m128 valid1,
+inline __attribute__((always_inline)) void narrow_rows(const Wide& v, __m128 cb0, __m128 cg0, __m128 cb1, __m128 cg1, __m128 valid0, __m128 valid1,
                  int32_t x0, int32_t y0, int32_t y1, const RowTerms& r)
 {
     int32_t W = render_width;
