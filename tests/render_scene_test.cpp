@@ -1,8 +1,12 @@
-// The follow camera's framing, the size clamp, the falling snow and the glow disc.
+// The follow camera's framing, the size clamp, the falling snow, the glow disc and the rail top.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "app/assets.h"
 #include "render/effects.h"
 #include "render_fixture.h"
 
@@ -158,6 +162,96 @@ TEST(GlowDisc, TintMatchesPlainLoop)
             wrong += frame_buffer[i] != expected[i];
         EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " at " << c.cx << ", " << c.cy;
     }
+}
+
+// The rail top, four pixels at a time, against the plain column-by-column loop: a rail seen from
+// straight above (no side face), starting behind the eye (no front face, no leg in view), over
+// a joint, cut by the frame edges, at odd widths and over depths that hide some of it.
+TEST(RailTop, GroupsMatchThePlainLoop)
+{
+    static constexpr float HALF_WIDTH = 0.207f, DECK = 0.57f, NEAR = 0.51f;
+    struct Case { int32_t w, h; float rail_x, centre_x, slope_rise; } cases[] = {
+        {640, 360, 0.0f, 320.0f, 0.0f},    // whole
+        {641, 361, 0.1f, 317.3f, 0.6f},    // odd width, climbing
+        {1479, 832, -0.15f, 5.0f, -0.4f},  // cut by the left edge
+        {1921, 1080, 0.2f, 1915.6f, 0.3f}, // clamped to 1920, cut by the right edge
+    };
+    uint8_t* noise = asset_block(3);
+    std::vector<uint8_t> saved(noise, noise + 4 * 1024 * 1024);
+    for (int i = 0; i < 4 * 1024 * 1024; i++)
+        noise[i] = (uint8_t)(i * 2654435761u >> 13);
+    static uint32_t colour[MAX_RENDER_PIXELS];
+    static float depth[MAX_RENDER_PIXELS];
+    course_index = 0;
+    for (const Case& c : cases) {
+        render_width = c.w;
+        render_height = c.h;
+        clamp_render_size();
+        const int32_t W = render_width, H = render_height;
+        camera = {c.rail_x, 0.0f, 1.6f, c.centre_x, 0.6f * (float)H, 0.3f * (float)H};
+        rails[0] = {-2.0f, c.rail_x, 4.5f, 0.0f, c.slope_rise};
+        rail_count = 1;
+        for (int i = 0; i < MAX_RENDER_PIXELS; i++) {
+            frame_buffer[i] = 0xFF000000u | (uint32_t)i * 2246822519u;
+            depth_buffer[i] = i % 7 == 0 ? 0.9f : 500.0f; // some pixels nearer than the rail
+        }
+        memcpy(colour, frame_buffer, sizeof(colour));
+        memcpy(depth, depth_buffer, sizeof(depth));
+        draw_rails();
+        // the plain loop
+        const Rail& rl = rails[0];
+        const float slope = (rl.y_end - rl.y_start) / rl.length, a = rl.z - camera.cam_z, b = a + rl.length;
+        const float n = a > NEAR ? a : NEAR;
+        const float A = camera.cam_y - DECK - rl.y_start - slope * (camera.cam_z - rl.z);
+        ASSERT_GT(A - slope * n, 0.0f);
+        int rows = 0;
+        for (int y = 0; y < H; y++) {
+            float t = ((float)y + 0.5f - camera.centre_y) / camera.focal;
+            if (!(t + slope > 0.0f))
+                continue;
+            float d = A / (t + slope);
+            if (!(d >= n && d <= b))
+                continue;
+            rows++;
+            float z = camera.cam_z + d;
+            float centre = project_x(rl.x, d), hw = HALF_WIDTH * camera.focal / d;
+            int c0 = (int)limitf(centre - hw - 0.5f, 0.0f, (float)W), c1 = (int)limitf(centre + hw + 1.5f, 0.0f, (float)W);
+            float u = z - rl.z;
+            bool joint = std::fabs(u - 3.0f * std::round(u / 3.0f)) <= 0.009f;
+            int trow = (int)(30.0f * (z - rl.z)) & 1023;
+            for (int x = c0; x < c1; x++) {
+                int i = y * W + x;
+                if (depth[i] < d - 0.028f)
+                    continue;
+                float dist = std::fabs((float)x + 0.5f - centre);
+                float cover = limitf(hw + 0.5f - dist, 0.0f, 1.0f);
+                if (cover <= 0.0f)
+                    continue;
+                float w = dist / hw;
+                uint32_t px;
+                if (w <= 0.89f) {
+                    float T = (float)noise[(trow * 1024 + ((int)(235.0f * w) & 1023)) * 4];
+                    float scratch = (float)(((int)(1001.0f * w) * 73) % 89) * 0.3483146f;
+                    float m = limitf((T - 220.0f) * 0.83f + 78.0f - (joint ? 55.0f : 0.0f) + scratch + 83.0f * w * w,
+                                     8.0f, 238.0f);
+                    px = blend_rgb(rgb(35, 51, 70), RAIL_ICE, (uint32_t)m);
+                } else if (w <= 0.966f) {
+                    px = RAIL_ICE;
+                } else {
+                    px = rgb(71, 92, 115);
+                }
+                colour[i] = blend_rgb(colour[i], px, (uint32_t)(256.0f * cover));
+                depth[i] = d;
+            }
+        }
+        EXPECT_GT(rows, 10) << W;
+        int wrong = 0;
+        for (int i = 0; i < MAX_RENDER_PIXELS; i++)
+            wrong += frame_buffer[i] != colour[i] || memcmp(&depth_buffer[i], &depth[i], sizeof(float)) != 0;
+        EXPECT_EQ(wrong, 0) << W << "x" << H;
+    }
+    rail_count = 0;
+    std::copy(saved.begin(), saved.end(), noise);
 }
 
 // Centres and radii from a degenerate projection (depth near 0, NaN) must not start a loop

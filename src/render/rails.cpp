@@ -2,6 +2,7 @@
 // the front face and the legs down to the snow. Each face is solved per row or per column
 // for the depth at which it projects there.
 #include <cmath>
+#include <emmintrin.h> // four pixels of the top at a time
 
 #include "app/assets.h"
 #include "game/game.h"
@@ -33,6 +34,58 @@ static float top_at(const RailView& v, float d)
     return v.rail->y_start + v.slope * (camera.cam_z + d - v.rail->z) + DECK;
 }
 
+// The top's pixels of one row four at a time, with the scalar loop's single-precision steps
+// in the same order (x % 89 as x - 89 trunc(x / 89), exact below 2^24 with 1/89 to spare;
+// products by 73 and 89 as shifts, which SSE2 has for 32-bit lanes). Returns the first
+// column left for the scalar loop.
+static int top_groups(const RailView& v, uint32_t* fb, float* db, const uint8_t* noise, int c0, int c1, float d,
+                      float centre, float hw, bool joint, int trow)
+{
+    const __m128 D = _mm_set1_ps(d), NEAR_D = _mm_set1_ps(d - 0.028f), CENTRE = _mm_set1_ps(centre);
+    const __m128 HW = _mm_set1_ps(hw), RIM = _mm_set1_ps(hw + 0.5f), HALF = _mm_set1_ps(0.5f);
+    const __m128 ZERO = _mm_setzero_ps(), ONE = _mm_set1_ps(1.0f), J = _mm_set1_ps(joint ? 55.0f : 0.0f);
+    const __m128 ABS = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128i LANE = _mm_set_epi32(3, 2, 1, 0), MASK = _mm_set1_epi32(1023), ALL = _mm_set1_epi32(-1);
+    const __m128i DARK = _mm_set1_epi32((int)rgb(35, 51, 70)), ICE = _mm_set1_epi32((int)v.ice);
+    const __m128i EDGE = _mm_set1_epi32((int)rgb(71, 92, 115));
+    const uint8_t* texels = noise + trow * 1024 * 4;
+    int x = c0;
+    for (; x + 4 <= c1; x += 4) {
+        const __m128 stored = _mm_loadu_ps(db + x);
+        const __m128 col = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), LANE));
+        const __m128 dist = _mm_and_ps(_mm_sub_ps(_mm_add_ps(col, HALF), CENTRE), ABS);
+        const __m128 cover = _mm_min_ps(_mm_max_ps(_mm_sub_ps(RIM, dist), ZERO), ONE);
+        const __m128 in = _mm_and_ps(_mm_cmpnlt_ps(stored, NEAR_D), _mm_cmpgt_ps(cover, ZERO));
+        if (_mm_movemask_ps(in) == 0)
+            continue;
+        const __m128 w = _mm_div_ps(dist, HW);
+        alignas(16) int32_t at[4];
+        _mm_store_si128((__m128i*)at, _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(235.0f), w)), MASK));
+        const __m128 T = _mm_cvtepi32_ps(
+            _mm_setr_epi32(texels[at[0] * 4], texels[at[1] * 4], texels[at[2] * 4], texels[at[3] * 4]));
+        const __m128i k = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(1001.0f), w));
+        const __m128i k73 = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(k, 6), _mm_slli_epi32(k, 3)), k);
+        const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(k73), _mm_set1_ps(89.0f)));
+        const __m128i q89 = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(q, 6), _mm_slli_epi32(q, 4)),
+                                          _mm_add_epi32(_mm_slli_epi32(q, 3), q));
+        const __m128 scratch = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(k73, q89)), _mm_set1_ps(0.3483146f));
+        __m128 m = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(T, _mm_set1_ps(220.0f)), _mm_set1_ps(0.83f)), _mm_set1_ps(78.0f));
+        m = _mm_add_ps(_mm_add_ps(_mm_sub_ps(m, J), scratch), _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(83.0f), w), w));
+        m = _mm_min_ps(_mm_max_ps(m, _mm_set1_ps(8.0f)), _mm_set1_ps(238.0f));
+        const __m128i textured = blend_four(DARK, ICE, _mm_cvttps_epi32(m), ALL);
+        const __m128i inner = _mm_castps_si128(_mm_cmple_ps(w, _mm_set1_ps(0.89f)));
+        const __m128i iced = _mm_castps_si128(_mm_cmple_ps(w, _mm_set1_ps(0.966f)));
+        const __m128i band = _mm_or_si128(_mm_and_si128(iced, ICE), _mm_andnot_si128(iced, EDGE));
+        const __m128i c = _mm_or_si128(_mm_and_si128(inner, textured), _mm_andnot_si128(inner, band));
+        const __m128i old = _mm_loadu_si128((const __m128i*)(fb + x));
+        const __m128i keep = _mm_castps_si128(in);
+        _mm_storeu_si128((__m128i*)(fb + x),
+                         blend_four(old, c, _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(256.0f), cover)), keep));
+        _mm_storeu_ps(db + x, _mm_or_ps(_mm_and_ps(in, D), _mm_andnot_ps(in, stored)));
+    }
+    return x;
+}
+
 static void draw_top(const RailView& v)
 {
     const Rail& rl = *v.rail;
@@ -59,7 +112,8 @@ static void draw_top(const RailView& v)
         int trow = (int)(30.0f * (z - rl.z)) & 1023;
         uint32_t* fb = frame_buffer + y * W;
         float* db = depth_buffer + y * W;
-        for (int x = c0; x < c1; x++) {
+        int x = top_groups(v, fb, db, noise, c0, c1, d, centre, hw, joint, trow);
+        for (; x < c1; x++) {
             if (db[x] < d - 0.028f)
                 continue;
             float dist = std::fabs((float)x + 0.5f - centre);
