@@ -394,7 +394,8 @@ TEST_F(BodyTriangles, TrianglesBehindOthersLoseExactlyAsOnePixelAtATime)
 {
     // Near flat walls, then triangles over them whose depth is the same (ties: the later one
     // wins), a rounding behind, a little or far behind, sloped, or not a number or infinite at
-    // one vertex; small and large, at the right edge, partly off the wall.
+    // one vertex; small and large, at the right edge, partly off the wall, coloured four-wide
+    // or a pixel at a time.
     render_width = 323;
     render_height = 181;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -424,6 +425,8 @@ TEST_F(BodyTriangles, TrianglesBehindOthersLoseExactlyAsOnePixelAtATime)
             ScreenVertex a = {x - size, y - size, wall + d, 200.0f, 10.0f, 10.0f};
             ScreenVertex b = {x - size, y + size, wall + d + slope, 10.0f, 200.0f, 10.0f};
             ScreenVertex c = {x + size, y + size * 0.5f, wall + d + slope * 0.5f, 10.0f, 10.0f, 200.0f};
+            if (n % 4 == 1) // a channel out of range: the pixel-at-a-time colour
+                b.green = 300.0f;
             add(a, b, c);
         }
         ScreenVertex v[3] = {{cx - 3.0f, cy - 3.0f, wall + 1.0f, 50.0f, 60.0f, 70.0f},

@@ -417,15 +417,12 @@ inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return 
 // The four-wide path of a triangle whose box x0..x1, y0..y1 is not empty, leaves three spare
 // columns to the right and lies inside the marked region, whose coordinates keep the terms
 // monotonic along a row, and whose colour channels pass channels_in_range. `head` holds asx,
-// asy, bx, by; A, B, C the vertices' depth, red, green, blue; nearest is from nearest_depths, or
-// -inf to draw without looking.
+// asy, bx, by; A, B, C the vertices' depth, red, green, blue.
 inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, const ScreenVertex& b,
                                                          const ScreenVertex& c, int32_t x0, int32_t x1, int32_t y0,
                                                          int32_t y1, __m128 head, float gx, float gy, __m128 A,
-                                                         __m128 B, __m128 C, float nearest)
+                                                         __m128 B, __m128 C)
 {
-    if (hidden_behind(nearest, x0, x1, y0, y1))
-        return;
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
     MarkedTriangle& m = marked[marked_count];
     _mm_store_ps(&m.asx, head);
@@ -496,7 +493,7 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
         // depth, red, green, blue lie side by side in a ScreenVertex
         __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
         if (channels_in_range(A, B, C)) {
-            mark_triangle(a, b, c, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C, -__builtin_inff());
+            mark_triangle(a, b, c, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
             return;
         }
     }
@@ -605,9 +602,12 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
         draw_bits &= draw_bits - 1;
         const ScreenVertex &a = *v[0][l], &b = *v[1][l], &c = *v[2][l];
         if (wide_bits >> l & 1) {
+            // every pixel it covers would lose, on either path
+            if (hidden_behind(nearest[l], x0[l], x1[l], y0[l], y1[l]))
+                continue;
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
             if (channels_in_range(A, B, C)) {
-                mark_triangle(a, b, c, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C, nearest[l]);
+                mark_triangle(a, b, c, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
                 continue;
             }
         }
