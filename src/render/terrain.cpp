@@ -431,12 +431,17 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
         return t0;
     __m128i i1 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srai_epi32(ui, 1), _mm_set1_epi32(511)), 9),
                               _mm_and_si128(_mm_srai_epi32(vi, 2), _mm_set1_epi32(511)));
+    __m128 m1 = gather_texels(groomed_mip1, i1);
+    __m128 b1 = _mm_add_ps(t0, _mm_mul_ps(_mm_sub_ps(m1, t0), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(0.68f)), _mm_set1_ps(1.42f))));
+    __m128 below2 = _mm_cmplt_ps(fp, _mm_set1_ps(2.1f));
+    // most of the rest of the groomed snow near the eye reads the two finer levels only
+    if (_mm_movemask_ps(below2) == 15)
+        return select4(fine, t0, b1);
     __m128i i2 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srai_epi32(ui, 3), _mm_set1_epi32(127)), 8),
                               _mm_and_si128(_mm_srai_epi32(vi, 3), _mm_set1_epi32(255)));
-    __m128 m1 = gather_texels(groomed_mip1, i1), m2 = gather_texels(groomed_mip2, i2);
-    __m128 b1 = _mm_add_ps(t0, _mm_mul_ps(_mm_sub_ps(m1, t0), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(0.68f)), _mm_set1_ps(1.42f))));
+    __m128 m2 = gather_texels(groomed_mip2, i2);
     __m128 b2 = _mm_add_ps(m1, _mm_mul_ps(_mm_sub_ps(m2, m1), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(2.1f)), _mm_set1_ps(3.3f))));
-    __m128 below2 = _mm_cmplt_ps(fp, _mm_set1_ps(2.1f)), below5 = _mm_cmplt_ps(fp, _mm_set1_ps(5.4f));
+    __m128 below5 = _mm_cmplt_ps(fp, _mm_set1_ps(5.4f));
     __m128 t = select4(below5, b2, m2);
     t = select4(below2, b1, t);
     return select4(fine, t0, t);
