@@ -398,21 +398,23 @@ static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& 
         return;
     const __m128i p = _mm_set_epi32((int)src[col[3]], (int)src[col[2]], (int)src[col[1]], (int)src[col[0]]);
     const __m128i alpha = _mm_srli_epi32(p, 24);
-    const __m128i drawn =
-        _mm_and_si128(_mm_castps_si128(shown), _mm_cmpgt_epi32(alpha, _mm_set1_epi32((int)OPAQUE_ALPHA)));
-    if (_mm_movemask_ps(_mm_castsi128_ps(drawn)) == 0)
-        return;
+    const __m128i alpha_bits = _mm_set1_epi32((int)0xFF000000u);
+    const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+    // the haze, per channel in 16-bit lanes, two pixels a half: ahead of the alpha test, as
+    // the solid groups need it at once and few groups are wholly clear
     __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
     lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, k.keep), k.haze), 8);
     hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, k.keep), k.haze), 8);
-    const __m128i alpha_bits = _mm_set1_epi32((int)0xFF000000u);
-    const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
-    if (k.full && _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(drawn, solid))) == 15) {
-        // four solid texels at full fade: the colour and the depth as they are
+    if (k.full && _mm_movemask_ps(_mm_and_ps(shown, _mm_castsi128_ps(solid))) == 15) {
+        // four solid texels at full fade, the most common group: the colour and the depth as they are
         _mm_storeu_si128((__m128i*)fb, _mm_or_si128(_mm_packus_epi16(lo, hi), alpha_bits));
         _mm_storeu_ps(db, k.depth);
         return;
     }
+    const __m128i drawn =
+        _mm_and_si128(_mm_castps_si128(shown), _mm_cmpgt_epi32(alpha, _mm_set1_epi32((int)OPAQUE_ALPHA)));
+    if (_mm_movemask_ps(_mm_castsi128_ps(drawn)) == 0)
+        return;
     // fade weight: a solid texel at full fade replaces the pixel (256), else alpha A / 256
     const __m128i w = k.full ? _mm_sub_epi32(alpha, solid) : _mm_srli_epi32(_mm_mullo_epi16(alpha, k.fade), 8);
     const __m128i w2 = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
