@@ -1,4 +1,4 @@
-// The follow camera's framing, the size clamp, the falling snow, the glow disc and the rail top.
+// The follow camera's framing, the size clamp, the falling snow, the glow disc and the rail faces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,17 +164,40 @@ TEST(GlowDisc, TintMatchesPlainLoop)
     }
 }
 
-// The rail top, four pixels at a time, against the plain column-by-column loop: a rail seen from
-// straight above (no side face), starting behind the eye (no front face, no leg in view), over
-// a joint, cut by the frame edges, at odd widths and over depths that hide some of it.
-TEST(RailTop, GroupsMatchThePlainLoop)
+// Colour of the side face at depth_below under the top, along metres from the rail's start.
+static uint32_t plain_side_colour(float below, float along)
 {
-    static constexpr float HALF_WIDTH = 0.207f, DECK = 0.57f, NEAR = 0.51f;
-    struct Case { int32_t w, h; float rail_x, centre_x, slope_rise; } cases[] = {
-        {640, 360, 0.0f, 320.0f, 0.0f},    // whole
-        {641, 361, 0.1f, 317.3f, 0.6f},    // odd width, climbing
-        {1479, 832, -0.15f, 5.0f, -0.4f},  // cut by the left edge
-        {1921, 1080, 0.2f, 1915.6f, 0.3f}, // clamped to 1920, cut by the right edge
+    float q = 0.55f * below + along;
+    uint32_t c = rgb(26, 39, 55);
+    if (below < 0.012f)
+        c = RAIL_ICE;
+    else if (below < 0.034f)
+        c = rgb(88, 109, 134);
+    else if (below >= 0.049f && below <= 0.145f)
+        c = below > 0.052f && below < 0.144f && q < 1.6f && ((int)(6.0f * q) & 1) ? rgb(251, 218, 168) : rgb(217, 70, 23);
+    else if (below > 0.158f && below < 0.174f)
+        c = rgb(61, 74, 87);
+    float u = along - 0.45f;
+    if (std::fabs(below - 0.096f) < 0.016f && std::fabs(u - 3.0f * std::round(u / 3.0f)) <= 0.018f)
+        c = RAIL_ICE;
+    return c;
+}
+
+// The rail's top and side face, four pixels at a time, against plain pixel-by-pixel loops. Each
+// rail starts too near for a front face and is too short for a leg. Seen from straight above
+// (top only, over a joint) or from beside (the side's stripes and bolts too), cut by the frame
+// edges, at odd widths and over depths that hide some of it.
+TEST(RailFaces, GroupsMatchThePlainLoops)
+{
+    static constexpr float HALF_WIDTH = 0.207f, DECK = 0.57f, NEAR = 0.51f, FACE_DEPTH = 0.192f;
+    struct Case { int32_t w, h; float rail_x, cam_dx, centre_x, start, length, slope_rise; } cases[] = {
+        {640, 360, 0.0f, 0.0f, 320.0f, -2.0f, 4.5f, 0.0f},      // top only, whole
+        {641, 361, 0.1f, 0.0f, 317.3f, -2.0f, 4.5f, 0.6f},      // odd width, climbing
+        {1479, 832, -0.15f, 0.0f, 5.0f, -2.0f, 4.5f, -0.4f},    // cut by the left edge
+        {1921, 1080, 0.2f, 0.0f, 1915.6f, -2.0f, 4.5f, 0.3f},   // clamped to 1920, cut by the right edge
+        {640, 360, 0.0f, 0.8f, 250.5f, 0.3f, 1.6f, 0.0f},       // side face from the right
+        {963, 541, 0.0f, -0.9f, 700.2f, 0.3f, 1.6f, 0.2f},      // from the left, climbing
+        {1479, 832, 0.0f, 1.4f, 500.0f, 0.1f, 1.6f, -0.3f},     // seen from farther aside, cut by the left edge
     };
     uint8_t* noise = asset_block(3);
     std::vector<uint8_t> saved(noise, noise + 4 * 1024 * 1024);
@@ -188,8 +211,8 @@ TEST(RailTop, GroupsMatchThePlainLoop)
         render_height = c.h;
         clamp_render_size();
         const int32_t W = render_width, H = render_height;
-        camera = {c.rail_x, 0.0f, 1.6f, c.centre_x, 0.6f * (float)H, 0.3f * (float)H};
-        rails[0] = {-2.0f, c.rail_x, 4.5f, 0.0f, c.slope_rise};
+        camera = {c.rail_x + c.cam_dx, 0.0f, 1.2f, c.centre_x, 0.6f * (float)H, 0.3f * (float)H};
+        rails[0] = {c.start, c.rail_x, c.length, 0.0f, c.slope_rise};
         rail_count = 1;
         for (int i = 0; i < MAX_RENDER_PIXELS; i++) {
             frame_buffer[i] = 0xFF000000u | (uint32_t)i * 2246822519u;
@@ -198,13 +221,13 @@ TEST(RailTop, GroupsMatchThePlainLoop)
         memcpy(colour, frame_buffer, sizeof(colour));
         memcpy(depth, depth_buffer, sizeof(depth));
         draw_rails();
-        // the plain loop
+        // the plain loops: the top row by row, then the side face column by column
         const Rail& rl = rails[0];
         const float slope = (rl.y_end - rl.y_start) / rl.length, a = rl.z - camera.cam_z, b = a + rl.length;
         const float n = a > NEAR ? a : NEAR;
         const float A = camera.cam_y - DECK - rl.y_start - slope * (camera.cam_z - rl.z);
         ASSERT_GT(A - slope * n, 0.0f);
-        int rows = 0;
+        int top_rows = 0, side_pixels = 0;
         for (int y = 0; y < H; y++) {
             float t = ((float)y + 0.5f - camera.centre_y) / camera.focal;
             if (!(t + slope > 0.0f))
@@ -212,7 +235,7 @@ TEST(RailTop, GroupsMatchThePlainLoop)
             float d = A / (t + slope);
             if (!(d >= n && d <= b))
                 continue;
-            rows++;
+            top_rows++;
             float z = camera.cam_z + d;
             float centre = project_x(rl.x, d), hw = HALF_WIDTH * camera.focal / d;
             int c0 = (int)limitf(centre - hw - 0.5f, 0.0f, (float)W), c1 = (int)limitf(centre + hw + 1.5f, 0.0f, (float)W);
@@ -244,11 +267,34 @@ TEST(RailTop, GroupsMatchThePlainLoop)
                 depth[i] = d;
             }
         }
-        EXPECT_GT(rows, 10) << W;
+        if (std::fabs(rl.x - camera.cam_x) > HALF_WIDTH) {
+            const float face = rl.x < camera.cam_x ? rl.x + HALF_WIDTH : rl.x - HALF_WIDTH;
+            const float off = (face - camera.cam_x) * camera.focal;
+            for (int x = 0; x < W; x++) {
+                float t = (float)x + 0.5f - camera.centre_x;
+                float d = off / t;
+                if (t == 0.0f || !(d >= n && d <= b))
+                    continue;
+                float along = camera.cam_z + d - rl.z;
+                float top = project_y(rl.y_start + slope * (camera.cam_z + d - rl.z) + DECK, d), scale = camera.focal / d;
+                int y0 = (int)limitf(top - 0.4f, 0.0f, (float)H);
+                int y1 = (int)limitf(top + FACE_DEPTH * scale + 0.5f, 0.0f, (float)H);
+                for (int y = y0; y < y1; y++) {
+                    int i = y * W + x;
+                    if (depth[i] < d - 0.005f)
+                        continue;
+                    colour[i] = plain_side_colour(limitf(((float)y + 0.5f - top) / scale, 0.0f, FACE_DEPTH), along);
+                    depth[i] = d;
+                    side_pixels++;
+                }
+            }
+            EXPECT_GT(side_pixels, 100) << W;
+        }
+        EXPECT_GT(top_rows, 10) << W;
         int wrong = 0;
         for (int i = 0; i < MAX_RENDER_PIXELS; i++)
             wrong += frame_buffer[i] != colour[i] || memcmp(&depth_buffer[i], &depth[i], sizeof(float)) != 0;
-        EXPECT_EQ(wrong, 0) << W << "x" << H;
+        EXPECT_EQ(wrong, 0) << W << "x" << H << " from " << c.cam_dx;
     }
     rail_count = 0;
     std::copy(saved.begin(), saved.end(), noise);

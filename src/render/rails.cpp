@@ -161,6 +161,71 @@ static uint32_t side_colour(const RailView& v, float depth_below, float along, b
     return c;
 }
 
+// Per screen column of the side face: the depth it sees, along the rail, the top's row, pixels
+// per metre, the rows [y0, y1) it covers (empty where it misses the face) and a bolt mask.
+static float side_d[MAX_RENDER_WIDTH], side_along[MAX_RENDER_WIDTH], side_top[MAX_RENDER_WIDTH];
+static float side_scale[MAX_RENDER_WIDTH];
+static int32_t side_y0[MAX_RENDER_WIDTH], side_y1[MAX_RENDER_WIDTH], side_bolts[MAX_RENDER_WIDTH];
+
+// Rows of four neighbouring side-face columns at a time: side_colour's bands as masks, the
+// later band of its chain first so that the earlier one wins, then the bolts.
+static void side_group(const RailView& v, int x)
+{
+    const int32_t W = render_width, H = render_height;
+    int y_lo = H, y_hi = 0;
+    for (int l = 0; l < 4; l++)
+        if (side_y0[x + l] < side_y1[x + l]) {
+            y_lo = side_y0[x + l] < y_lo ? side_y0[x + l] : y_lo;
+            y_hi = side_y1[x + l] > y_hi ? side_y1[x + l] : y_hi;
+        }
+    const __m128 D = _mm_loadu_ps(side_d + x), NEAR_D = _mm_sub_ps(D, _mm_set1_ps(0.005f));
+    const __m128 ALONG = _mm_loadu_ps(side_along + x), TOP = _mm_loadu_ps(side_top + x);
+    const __m128 SCALE = _mm_loadu_ps(side_scale + x);
+    const __m128i Y0 = _mm_loadu_si128((const __m128i*)(side_y0 + x)), Y1 = _mm_loadu_si128((const __m128i*)(side_y1 + x));
+    const __m128i BOLTS = _mm_loadu_si128((const __m128i*)(side_bolts + x));
+    const __m128 ZERO = _mm_setzero_ps(), FACE = _mm_set1_ps(FACE_DEPTH);
+    const __m128 ABS = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128i ICE = _mm_set1_epi32((int)v.ice), ONE = _mm_set1_epi32(1);
+    auto pick = [](__m128 when, uint32_t colour, __m128i c) {
+        const __m128i m = _mm_castps_si128(when);
+        return _mm_or_si128(_mm_and_si128(m, _mm_set1_epi32((int)colour)), _mm_andnot_si128(m, c));
+    };
+    for (int y = y_lo; y < y_hi; y++) {
+        const __m128i line = _mm_set1_epi32(y);
+        const int i = y * W + x;
+        const __m128 stored = _mm_loadu_ps(depth_buffer + i);
+        // y0 <= y < y1, and the stored depth not nearer
+        const __m128i rows = _mm_andnot_si128(_mm_cmpgt_epi32(Y0, line), _mm_cmpgt_epi32(Y1, line));
+        const __m128 in = _mm_and_ps(_mm_castsi128_ps(rows), _mm_cmpnlt_ps(stored, NEAR_D));
+        if (_mm_movemask_ps(in) == 0)
+            continue;
+        const __m128 row = _mm_add_ps(_mm_set1_ps((float)y), _mm_set1_ps(0.5f));
+        const __m128 below = _mm_min_ps(_mm_max_ps(_mm_div_ps(_mm_sub_ps(row, TOP), SCALE), ZERO), FACE);
+        const __m128 q = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.55f), below), ALONG);
+        __m128i c = _mm_set1_epi32((int)rgb(26, 39, 55));
+        c = pick(_mm_and_ps(_mm_cmpgt_ps(below, _mm_set1_ps(0.158f)), _mm_cmplt_ps(below, _mm_set1_ps(0.174f))),
+                 rgb(61, 74, 87), c);
+        const __m128 band = _mm_and_ps(_mm_cmpge_ps(below, _mm_set1_ps(0.049f)), _mm_cmple_ps(below, _mm_set1_ps(0.145f)));
+        const __m128i odd = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(6.0f), q)), ONE);
+        const __m128 stripe = _mm_and_ps(
+            _mm_and_ps(_mm_cmpgt_ps(below, _mm_set1_ps(0.052f)), _mm_cmplt_ps(below, _mm_set1_ps(0.144f))),
+            _mm_and_ps(_mm_cmplt_ps(q, _mm_set1_ps(1.6f)), _mm_castsi128_ps(_mm_cmpeq_epi32(odd, ONE))));
+        c = pick(band, rgb(217, 70, 23), c);
+        c = pick(_mm_and_ps(band, stripe), rgb(251, 218, 168), c);
+        c = pick(_mm_cmplt_ps(below, _mm_set1_ps(0.034f)), rgb(88, 109, 134), c);
+        c = pick(_mm_cmplt_ps(below, _mm_set1_ps(0.012f)), v.ice, c);
+        const __m128 bolt = _mm_and_ps(_mm_castsi128_ps(BOLTS),
+                                       _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(below, _mm_set1_ps(0.096f)), ABS),
+                                                    _mm_set1_ps(0.016f)));
+        const __m128i bm = _mm_castps_si128(bolt);
+        c = _mm_or_si128(_mm_and_si128(bm, ICE), _mm_andnot_si128(bm, c));
+        const __m128i keep = _mm_castps_si128(in);
+        const __m128i old = _mm_loadu_si128((const __m128i*)(frame_buffer + i));
+        _mm_storeu_si128((__m128i*)(frame_buffer + i), _mm_or_si128(_mm_and_si128(keep, c), _mm_andnot_si128(keep, old)));
+        _mm_storeu_ps(depth_buffer + i, _mm_or_ps(_mm_and_ps(in, D), _mm_andnot_ps(in, stored)));
+    }
+}
+
 static void draw_side(const RailView& v)
 {
     const Rail& rl = *v.rail;
@@ -172,6 +237,7 @@ static void draw_side(const RailView& v)
     float xn = project_x(face, v.n), xf = project_x(face, v.b);
     int c0 = (int)limitf(xn < xf ? xn : xf, 0.0f, (float)W), c1 = (int)limitf((xn > xf ? xn : xf) + 1.0f, 0.0f, (float)W);
     for (int x = c0; x < c1; x++) {
+        side_y0[x] = side_y1[x] = 0;
         float t = (float)x + 0.5f - camera.centre_x;
         if (t == 0.0f)
             continue;
@@ -180,15 +246,27 @@ static void draw_side(const RailView& v)
             continue;
         float along = camera.cam_z + d - rl.z;
         float top = project_y(top_at(v, d), d), px_per_m = camera.focal / d;
-        int y0 = (int)limitf(top - 0.4f, 0.0f, (float)H);
-        int y1 = (int)limitf(top + FACE_DEPTH * px_per_m + 0.5f, 0.0f, (float)H);
-        const bool bolts = near_third_metre(along - 0.45f, 0.018f);
-        for (int y = y0; y < y1; y++) {
+        side_d[x] = d;
+        side_along[x] = along;
+        side_top[x] = top;
+        side_scale[x] = px_per_m;
+        side_y0[x] = (int)limitf(top - 0.4f, 0.0f, (float)H);
+        side_y1[x] = (int)limitf(top + FACE_DEPTH * px_per_m + 0.5f, 0.0f, (float)H);
+        side_bolts[x] = near_third_metre(along - 0.45f, 0.018f) ? -1 : 0;
+    }
+    // a tall face walked a column at a time misses the cache on every pixel: rows of four
+    // columns instead, each pixel still on its own
+    int x = c0;
+    for (; x + 4 <= c1; x += 4)
+        side_group(v, x);
+    for (; x < c1; x++) {
+        const float d = side_d[x], top = side_top[x], px_per_m = side_scale[x];
+        for (int y = side_y0[x]; y < side_y1[x]; y++) {
             int i = y * W + x;
             if (depth_buffer[i] < d - 0.005f)
                 continue;
             float below = limitf(((float)y + 0.5f - top) / px_per_m, 0.0f, FACE_DEPTH);
-            frame_buffer[i] = side_colour(v, below, along, bolts);
+            frame_buffer[i] = side_colour(v, below, side_along[x], side_bolts[x] != 0);
             depth_buffer[i] = d;
         }
     }
