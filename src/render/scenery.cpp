@@ -396,7 +396,10 @@ static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& 
         shown = _mm_and_ps(shown, _mm_load_ps((const float*)SPAN_LANES[inside]));
     if (_mm_movemask_ps(shown) == 0)
         return;
-    const __m128i p = _mm_set_epi32((int)src[col[3]], (int)src[col[2]], (int)src[col[1]], (int)src[col[0]]);
+    // each texel straight into a vector register, not through a general one
+    const __m128i p = _mm_unpacklo_epi64(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)src[col[0]]), _mm_cvtsi32_si128((int)src[col[1]])),
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)src[col[2]]), _mm_cvtsi32_si128((int)src[col[3]])));
     const __m128i alpha = _mm_srli_epi32(p, 24);
     const __m128i alpha_bits = _mm_set1_epi32((int)0xFF000000u);
     const __m128i solid = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
