@@ -652,8 +652,16 @@ template <int GROUP> static inline void store_groups(uint32_t* p, __m128i v)
 // Rows [j0, j1) of one scratch buffer into a full strip of the frame, four rows at a time.
 template <int GROUP> static void copy_full_rows(const uint32_t (*cols)[STRIP_ROWS], uint32_t* out, int W, int j0, int j1)
 {
+    // the rows of a strip lie a pitch apart, farther than a page, where no hardware prefetch
+    // follows: the lines 16 rows ahead are asked for here
+    constexpr int LINES = STRIP_GROUPS * GROUP * 4 / 64, AHEAD = 16;
+    static_assert(LINES * 64 == STRIP_GROUPS * GROUP * 4);
     uint32_t* row = out + j0 * W;
-    for (int j = j0; j < j1; j += 4, row += 4 * W)
+    for (int j = j0; j < j1; j += 4, row += 4 * W) {
+        if (j + AHEAD < j1)
+            for (int k = 0; k < 4; k++)
+                for (int l = 0; l < LINES; l++)
+                    _mm_prefetch((const char*)(row + (AHEAD + k) * W + 16 * l), _MM_HINT_T0);
         for (int g = 0; g < STRIP_GROUPS; g += 4) {
             __m128i r[4];
             transpose4(cols[g], cols[g + 1], cols[g + 2], cols[g + 3], j, r);
@@ -663,6 +671,7 @@ template <int GROUP> static void copy_full_rows(const uint32_t (*cols)[STRIP_ROW
             store_groups<GROUP>(p + 2 * W, r[2]);
             store_groups<GROUP>(p + 3 * W, r[3]);
         }
+    }
 }
 
 // Copies the strip's groups (the first at column X0) to the frame: the rows that every group
