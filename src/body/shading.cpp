@@ -205,7 +205,7 @@ inline __m128i table_index_4(__m128 v, int32_t count)
 
 // The goggle lens of shade_rider_vertex on the lanes in `lens`: base colour from the backdrop
 // along the reflected view, fixed ambient weights and a sky sheen.
-void mirror_backdrop(const ShadeQuad& q, __m128 f, __m128 lens, __m128& r0, __m128& g0, __m128& b0, __m128& ar,
+[[gnu::noinline]] void mirror_backdrop(const ShadeQuad& q, __m128 f, __m128 lens, __m128& r0, __m128& g0, __m128& b0, __m128& ar,
                      __m128& ag, __m128& ab, __m128& specular)
 {
     __m128 two_f = mul(splat(2.0f), f);
@@ -362,6 +362,13 @@ int shade_quad(const ShadeQuad& q, int32_t bone, __m128& red, __m128& green, __m
     return scalar_lanes;
 }
 
+// Groups that mix bones are rare (a handful a mesh): kept out of line, so the common one-bone
+// paths need no saved registers.
+[[gnu::noinline]] int shade_mixed(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue)
+{
+    return shade_quad<QUAD_MIXED>(q, 0, red, green, blue);
+}
+
 } // namespace
 
 int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blue)
@@ -392,5 +399,5 @@ int shade_rider_quad(const ShadeQuad& q, __m128& red, __m128& green, __m128& blu
             break;
         }
     }
-    return shade_quad<QUAD_MIXED>(q, bone, red, green, blue);
+    return shade_mixed(q, red, green, blue);
 }

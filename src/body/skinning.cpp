@@ -275,6 +275,31 @@ struct WideBox {
     __m128 min_x, min_y, max_x, max_y;
 };
 
+// The lanes the four-wide lighting flagged (a bone above 10, a lens among other bones),
+// shaded one at a time; out of line, as few groups have any.
+[[gnu::noinline]] void shade_flagged_lanes(int scalar_lanes, const ShadeQuad& q, const MeshVertex* four, __m128& red,
+                                           __m128& green, __m128& blue)
+{
+    alignas(16) float lane[12][4];
+    __m128 rows[9] = {q.px, q.py, q.pz, q.nx, q.ny, q.nz, q.vx, q.vy, q.vz};
+    for (int k = 0; k < 9; k++)
+        _mm_store_ps(lane[k], rows[k]);
+    _mm_store_ps(lane[9], red);
+    _mm_store_ps(lane[10], green);
+    _mm_store_ps(lane[11], blue);
+    for (int l = 0; l < 4; l++)
+        if (scalar_lanes >> l & 1) {
+            Rgb c = shade_rider_vertex({lane[0][l], lane[1][l], lane[2][l]}, {lane[3][l], lane[4][l], lane[5][l]},
+                                       {lane[6][l], lane[7][l], lane[8][l]}, four[l]);
+            lane[9][l] = c.red;
+            lane[10][l] = c.green;
+            lane[11][l] = c.blue;
+        }
+    red = _mm_load_ps(lane[9]);
+    green = _mm_load_ps(lane[10]);
+    blue = _mm_load_ps(lane[11]);
+}
+
 // Vertices i..i+3, each lane taking exactly skin_vertex's steps.
 void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
 {
@@ -324,26 +349,8 @@ void skin_four(uint32_t i, const MeshVertex* verts, WideBox& box)
     __m128 depth = sub(d, _mm_set1_ps(0.021f));
     __m128 red, green, blue;
     int scalar_lanes = shade_rider_quad(q, red, green, blue);
-    if (scalar_lanes) {
-        alignas(16) float lane[12][4];
-        __m128 rows[9] = {q.px, q.py, q.pz, q.nx, q.ny, q.nz, q.vx, q.vy, q.vz};
-        for (int k = 0; k < 9; k++)
-            _mm_store_ps(lane[k], rows[k]);
-        _mm_store_ps(lane[9], red);
-        _mm_store_ps(lane[10], green);
-        _mm_store_ps(lane[11], blue);
-        for (int l = 0; l < 4; l++)
-            if (scalar_lanes >> l & 1) {
-                Rgb c = shade_rider_vertex({lane[0][l], lane[1][l], lane[2][l]}, {lane[3][l], lane[4][l], lane[5][l]},
-                                           {lane[6][l], lane[7][l], lane[8][l]}, verts[i + l]);
-                lane[9][l] = c.red;
-                lane[10][l] = c.green;
-                lane[11][l] = c.blue;
-            }
-        red = _mm_load_ps(lane[9]);
-        green = _mm_load_ps(lane[10]);
-        blue = _mm_load_ps(lane[11]);
-    }
+    if (scalar_lanes)
+        shade_flagged_lanes(scalar_lanes, q, verts + i, red, green, blue);
     box.min_x = _mm_min_ps(sx, box.min_x);
     box.min_y = _mm_min_ps(sy, box.min_y);
     box.max_x = _mm_max_ps(sx, box.max_x);
