@@ -29,14 +29,17 @@ static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK <= 0x7FFF); // marks are set as s
 uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 
 // What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, then
-// depth, red, green, blue (in that order, as in a ScreenVertex) from the first vertex and the
-// differences to the other two.
-struct alignas(16) MarkedTriangle {
+// red, green, blue (lanes 1..3, as in a ScreenVertex) from the first vertex and the differences
+// to the other two. The depth lanes are not needed, so they carry d(gamma)/dx and d(gamma)/dy:
+// one record fills one cache line, and resolve reads them in a random order.
+struct alignas(64) MarkedTriangle {
     float asx, asy;
-    float bx, by, gx, gy; // d(beta)/dx, d(beta)/dy, d(gamma)/dx, d(gamma)/dy
-    float unused[2];
-    float base[4], to_b[4], to_c[4];
+    float bx, by;    // d(beta)/dx, d(beta)/dy
+    float base[4];   // gx, red, green, blue
+    float to_b[4];   // gy, then the differences
+    float to_c[4];   // lane 0 unused
 };
+static_assert(sizeof(MarkedTriangle) == 64);
 MarkedTriangle marked[RIDER_MAX_TRIANGLES + FIRST_MARK]; // from FIRST_MARK on
 uint32_t marked_count;                                  // the next mark
 
@@ -426,10 +429,8 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
     MarkedTriangle& m = marked[marked_count];
     _mm_store_ps(&m.asx, head);
-    m.gx = gx;
-    m.gy = gy;
-    _mm_store_ps(m.base, A);
-    _mm_store_ps(m.to_b, D1);
+    _mm_store_ps(m.base, _mm_move_ss(A, _mm_set_ss(gx)));
+    _mm_store_ps(m.to_b, _mm_move_ss(D1, _mm_set_ss(gy)));
     _mm_store_ps(m.to_c, D2);
     const Wide v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
                     _mm_set1_epi16((int16_t)marked_count)};
@@ -622,11 +623,11 @@ inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
     const MarkedTriangle& m = marked[k];
     float px = (float)j + 0.5f - m.asx, dy = (float)i + 0.5f - m.asy;
     float beta = m.bx * px + m.by * dy;
-    float gamma = m.gx * px + m.gy * dy;
+    float gamma = m.base[0] * px + m.to_b[0] * dy;
     __m128 c = _mm_add_ps(_mm_add_ps(_mm_load_ps(m.base), _mm_mul_ps(_mm_load_ps(m.to_b), _mm_set1_ps(beta))),
                           _mm_mul_ps(_mm_load_ps(m.to_c), _mm_set1_ps(gamma)));
     __m128i ch = _mm_cvttps_epi32(c);
-    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
+    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: unused, red, green, blue
     int32_t at = i * render_width + j;
     frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
     rider_mask[at] = 1;
@@ -666,22 +667,18 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
     }
     __m128 asx = _mm_load_ps(&m[0]->asx), asy = _mm_load_ps(&m[1]->asx), bx = _mm_load_ps(&m[2]->asx), by = _mm_load_ps(&m[3]->asx);
     _MM_TRANSPOSE4_PS(asx, asy, bx, by);
-    __m128 g01 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[0]->gx))),
-                                 _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[1]->gx))));
-    __m128 g23 = _mm_unpacklo_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[2]->gx))),
-                                 _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&m[3]->gx))));
-    __m128 gx = _mm_movelh_ps(g01, g23), gy = _mm_movehl_ps(g23, g01);
+    // the records' colour parts as lanes: gx (or gy), red, green, blue
+    __m128 b0 = _mm_load_ps(m[0]->base), b1 = _mm_load_ps(m[1]->base), b2 = _mm_load_ps(m[2]->base), b3 = _mm_load_ps(m[3]->base);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    __m128 e0 = _mm_load_ps(m[0]->to_b), e1 = _mm_load_ps(m[1]->to_b), e2 = _mm_load_ps(m[2]->to_b), e3 = _mm_load_ps(m[3]->to_b);
+    _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+    const __m128 gx = b0, gy = e0;
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half), asx);
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), asy);
     __m128 beta = _mm_add_ps(_mm_mul_ps(bx, px), _mm_mul_ps(by, dy));
     __m128 gamma = _mm_add_ps(_mm_mul_ps(gx, px), _mm_mul_ps(gy, dy));
     __m128i rgb = _mm_set1_epi32((int32_t)0xFF000000u);
-    // the records' colour parts as lanes: depth (unused), red, green, blue
-    __m128 b0 = _mm_load_ps(m[0]->base), b1 = _mm_load_ps(m[1]->base), b2 = _mm_load_ps(m[2]->base), b3 = _mm_load_ps(m[3]->base);
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    __m128 e0 = _mm_load_ps(m[0]->to_b), e1 = _mm_load_ps(m[1]->to_b), e2 = _mm_load_ps(m[2]->to_b), e3 = _mm_load_ps(m[3]->to_b);
-    _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
     __m128 c0 = _mm_load_ps(m[0]->to_c), c1 = _mm_load_ps(m[1]->to_c), c2 = _mm_load_ps(m[2]->to_c), c3 = _mm_load_ps(m[3]->to_c);
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
     // the channels pack without carries: each is 0..255 (see channels_in_range)
@@ -711,8 +708,8 @@ void resolve_uniform(int32_t i, int32_t j, uint16_t k)
                            _mm_shuffle_ps(h, h, 0x00));
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), _mm_shuffle_ps(h, h, 0x55));
     __m128 beta = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(h, h, 0xAA), px), _mm_mul_ps(_mm_shuffle_ps(h, h, 0xFF), dy));
-    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.gx), px), _mm_mul_ps(_mm_set1_ps(m.gy), dy));
     __m128 b = _mm_load_ps(m.base), e = _mm_load_ps(m.to_b), c = _mm_load_ps(m.to_c);
+    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), px), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x00), dy));
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0x55), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x55), beta)),
                                             _mm_mul_ps(_mm_shuffle_ps(c, c, 0x55), gamma)));
     __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0xAA), _mm_mul_ps(_mm_shuffle_ps(e, e, 0xAA), beta)),
