@@ -441,8 +441,14 @@ static void sprite_span(const SpriteShade& s, const SpanLanes& k, const uint32_t
                         int b, int row_width)
 {
     int x = a;
-    for (; x + 4 <= b; x += 4)
+    for (; x + 8 <= b; x += 8) { // two groups a step: half the loop's own work
         sprite_group<false>(k, src, texel_column + x, fb + x, db + x, 4);
+        sprite_group<false>(k, src, texel_column + x + 4, fb + x + 4, db + x + 4, 4);
+    }
+    if (x + 4 <= b) {
+        sprite_group<false>(k, src, texel_column + x, fb + x, db + x, 4);
+        x += 4;
+    }
     if (x >= b)
         return;
     if (b + 3 <= row_width) { // the last group may reach past the span but not past the row
