@@ -28,18 +28,33 @@ constexpr uint32_t FIRST_MARK = 1;
 static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK <= 0x7FFF); // marks are set as signed 16-bit lanes
 uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 
-// What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, then
-// red, green, blue (lanes 1..3, as in a ScreenVertex) from the first vertex and the differences
-// to the other two. The depth lanes are not needed, so they carry d(gamma)/dx and d(gamma)/dy:
-// one record fills one cache line, and resolve reads them in a random order.
-struct alignas(64) MarkedTriangle {
+// What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, and
+// its vertices, whose colours resolve reads again (the vertices stay in the cache through the
+// pass; thousands of records with the colour differences did not). Half a cache line each.
+struct alignas(32) MarkedTriangle {
     float asx, asy;
-    float bx, by;    // d(beta)/dx, d(beta)/dy
-    float base[4];   // gx, red, green, blue
-    float to_b[4];   // gy, then the differences
-    float to_c[4];   // lane 0 unused
+    float bx, by; // d(beta)/dx, d(beta)/dy
+    float gx, gy; // d(gamma)/dx, d(gamma)/dy
+    uint16_t vertex[3];
+    uint16_t unused;
 };
-static_assert(sizeof(MarkedTriangle) == 64);
+static_assert(sizeof(MarkedTriangle) == 32);
+static_assert(RIDER_MAX_VERTICES <= 0x10000);
+// The vertices the records number: screen_vertices, or a single triangle's copies.
+const ScreenVertex* marked_vertices;
+
+// A marked triangle's depth, red, green, blue at the first vertex and the differences to the
+// other two, as the marking computed them.
+struct ColourTerms {
+    __m128 base, to_b, to_c;
+};
+inline ColourTerms colour_terms(const MarkedTriangle& m)
+{
+    __m128 A = _mm_loadu_ps(&marked_vertices[m.vertex[0]].depth);
+    __m128 B = _mm_loadu_ps(&marked_vertices[m.vertex[1]].depth);
+    __m128 C = _mm_loadu_ps(&marked_vertices[m.vertex[2]].depth);
+    return {A, _mm_sub_ps(B, A), _mm_sub_ps(C, A)};
+}
 MarkedTriangle marked[RIDER_MAX_TRIANGLES + FIRST_MARK]; // from FIRST_MARK on
 uint32_t marked_count;                                  // the next mark
 
@@ -422,16 +437,18 @@ inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return 
 // monotonic along a row, and whose colour channels pass channels_in_range. `head` holds asx,
 // asy, bx, by; A, B, C the vertices' depth, red, green, blue.
 inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, const ScreenVertex& b,
-                                                         const ScreenVertex& c, int32_t x0, int32_t x1, int32_t y0,
+                                                         const ScreenVertex& c, const uint32_t* index, int32_t x0, int32_t x1, int32_t y0,
                                                          int32_t y1, __m128 head, float gx, float gy, __m128 A,
                                                          __m128 B, __m128 C)
 {
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
     MarkedTriangle& m = marked[marked_count];
     _mm_store_ps(&m.asx, head);
-    _mm_store_ps(m.base, _mm_move_ss(A, _mm_set_ss(gx)));
-    _mm_store_ps(m.to_b, _mm_move_ss(D1, _mm_set_ss(gy)));
-    _mm_store_ps(m.to_c, D2);
+    m.gx = gx;
+    m.gy = gy;
+    m.vertex[0] = (uint16_t)(index[0] & ~TRIANGLE_DOUBLE_SIDED);
+    m.vertex[1] = (uint16_t)index[1];
+    m.vertex[2] = (uint16_t)index[2];
     const Wide v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
                     _mm_set1_epi16((int16_t)marked_count)};
     marked_count++;
@@ -473,7 +490,7 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
 // Everything after the culling test, t being the area above, for any coordinates (NaN
 // included). Triangles that qualify are marked for resolve(); the rest are drawn a pixel at a
 // time with their colour.
-void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, float t,
+void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, const uint32_t* index, float t,
                    const RiderBox& marked_region)
 {
     // Local copies: the frame and depth writes below could otherwise alias the vertices.
@@ -494,7 +511,7 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
         // depth, red, green, blue lie side by side in a ScreenVertex
         __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
         if (channels_in_range(A, B, C)) {
-            mark_triangle(a, b, c, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
+            mark_triangle(a, b, c, index, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
             return;
         }
     }
@@ -608,11 +625,11 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
                 continue;
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
             if (channels_in_range(A, B, C)) {
-                mark_triangle(a, b, c, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
+                mark_triangle(a, b, c, tri[l].index, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
                 continue;
             }
         }
-        fill_triangle(a, b, c, ts[l], region);
+        fill_triangle(a, b, c, tri[l].index, ts[l], region);
     }
 }
 
@@ -623,11 +640,11 @@ inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
     const MarkedTriangle& m = marked[k];
     float px = (float)j + 0.5f - m.asx, dy = (float)i + 0.5f - m.asy;
     float beta = m.bx * px + m.by * dy;
-    float gamma = m.base[0] * px + m.to_b[0] * dy;
-    __m128 c = _mm_add_ps(_mm_add_ps(_mm_load_ps(m.base), _mm_mul_ps(_mm_load_ps(m.to_b), _mm_set1_ps(beta))),
-                          _mm_mul_ps(_mm_load_ps(m.to_c), _mm_set1_ps(gamma)));
+    float gamma = m.gx * px + m.gy * dy;
+    const ColourTerms k3 = colour_terms(m);
+    __m128 c = _mm_add_ps(_mm_add_ps(k3.base, _mm_mul_ps(k3.to_b, _mm_set1_ps(beta))), _mm_mul_ps(k3.to_c, _mm_set1_ps(gamma)));
     __m128i ch = _mm_cvttps_epi32(c);
-    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: unused, red, green, blue
+    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
     int32_t at = i * render_width + j;
     frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
     rider_mask[at] = 1;
@@ -667,19 +684,22 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
     }
     __m128 asx = _mm_load_ps(&m[0]->asx), asy = _mm_load_ps(&m[1]->asx), bx = _mm_load_ps(&m[2]->asx), by = _mm_load_ps(&m[3]->asx);
     _MM_TRANSPOSE4_PS(asx, asy, bx, by);
-    // the records' colour parts as lanes: gx (or gy), red, green, blue
-    __m128 b0 = _mm_load_ps(m[0]->base), b1 = _mm_load_ps(m[1]->base), b2 = _mm_load_ps(m[2]->base), b3 = _mm_load_ps(m[3]->base);
+    // gx, gy and two lanes of vertex numbers
+    __m128 gx = _mm_load_ps(&m[0]->gx), gy = _mm_load_ps(&m[1]->gx), g2 = _mm_load_ps(&m[2]->gx), g3 = _mm_load_ps(&m[3]->gx);
+    _MM_TRANSPOSE4_PS(gx, gy, g2, g3);
+    // the colour terms as lanes: depth (unused), red, green, blue
+    const ColourTerms t0 = colour_terms(*m[0]), t1 = colour_terms(*m[1]), t2 = colour_terms(*m[2]), t3 = colour_terms(*m[3]);
+    __m128 b0 = t0.base, b1 = t1.base, b2 = t2.base, b3 = t3.base;
     _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    __m128 e0 = _mm_load_ps(m[0]->to_b), e1 = _mm_load_ps(m[1]->to_b), e2 = _mm_load_ps(m[2]->to_b), e3 = _mm_load_ps(m[3]->to_b);
+    __m128 e0 = t0.to_b, e1 = t1.to_b, e2 = t2.to_b, e3 = t3.to_b;
     _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
-    const __m128 gx = b0, gy = e0;
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half), asx);
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), asy);
     __m128 beta = _mm_add_ps(_mm_mul_ps(bx, px), _mm_mul_ps(by, dy));
     __m128 gamma = _mm_add_ps(_mm_mul_ps(gx, px), _mm_mul_ps(gy, dy));
     __m128i rgb = _mm_set1_epi32((int32_t)0xFF000000u);
-    __m128 c0 = _mm_load_ps(m[0]->to_c), c1 = _mm_load_ps(m[1]->to_c), c2 = _mm_load_ps(m[2]->to_c), c3 = _mm_load_ps(m[3]->to_c);
+    __m128 c0 = t0.to_c, c1 = t1.to_c, c2 = t2.to_c, c3 = t3.to_c;
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
     // the channels pack without carries: each is 0..255 (see channels_in_range)
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b1, _mm_mul_ps(e1, beta)), _mm_mul_ps(c1, gamma)));
@@ -708,8 +728,9 @@ void resolve_uniform(int32_t i, int32_t j, uint16_t k)
                            _mm_shuffle_ps(h, h, 0x00));
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), _mm_shuffle_ps(h, h, 0x55));
     __m128 beta = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(h, h, 0xAA), px), _mm_mul_ps(_mm_shuffle_ps(h, h, 0xFF), dy));
-    __m128 b = _mm_load_ps(m.base), e = _mm_load_ps(m.to_b), c = _mm_load_ps(m.to_c);
-    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), px), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x00), dy));
+    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.gx), px), _mm_mul_ps(_mm_set1_ps(m.gy), dy));
+    const ColourTerms k3 = colour_terms(m);
+    const __m128 b = k3.base, e = k3.to_b, c = k3.to_c;
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0x55), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x55), beta)),
                                             _mm_mul_ps(_mm_shuffle_ps(c, c, 0x55), gamma)));
     __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0xAA), _mm_mul_ps(_mm_shuffle_ps(e, e, 0xAA), beta)),
@@ -763,7 +784,11 @@ void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenV
         return;
     RiderBox region = {box.x0, box.y0, box.x1, box.y1};
     clear_marks();
-    fill_triangle(a, b, c, t, region);
+    static ScreenVertex own[3];
+    own[0] = a, own[1] = b, own[2] = c;
+    marked_vertices = own;
+    static constexpr uint32_t OWN_INDEX[3] = {0, 1, 2};
+    fill_triangle(own[0], own[1], own[2], OWN_INDEX, t, region);
     resolve(region);
 }
 
@@ -782,6 +807,7 @@ void draw_rider_triangles()
         for (int32_t i = box.min_y; i <= box.max_y; i++)
             memset(rider_mask + i * render_width + box.min_x, 0, (size_t)(box.max_x - box.min_x + 1));
     clear_marks();
+    marked_vertices = screen_vertices;
 
     for (uint32_t k = 0; k < bound_triangle_count; k += 4)
         draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
