@@ -302,7 +302,9 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 // The rows that need the whole colour rule (all but far unpainted ones), gathered over four
 // column groups and shaded four at a time once their march is done. Rows of different spans
 // never overlap, so the later writes change nothing else.
-static constexpr int NEAR_CAPACITY = 8 * MAX_RENDER_HEIGHT; // filled past 4 * MAX_RENDER_HEIGHT, it is shaded first
+// A lane evaluates at most one frame height of rows over the march, and a step queues four
+// times its longest lane's count, so four groups never queue more than 16 frame heights.
+static constexpr int NEAR_CAPACITY = 16 * MAX_RENDER_HEIGHT;
 static struct NearRows {
     int count; // a multiple of 4
     alignas(16) float depth[NEAR_CAPACITY];
@@ -314,8 +316,6 @@ static struct NearRows {
     alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: column * STRIP_ROWS + row
     alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
-
-template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a);
 
 // The lanes set in a mask of four bits, as a lane mask.
 static inline __m128i lane_mask(int bits)
@@ -366,7 +366,7 @@ template <bool PARK> static void queue_near(const QuadSpans& s, int g0, int near
 
 // Hands the recorded spans of four lanes (scratch columns g0 on) over in the order they were
 // found: far ones to the fill, near ones to the queue.
-template <bool PARK> static void hand_over_spans(const MarchFrame& mf, int count, int g0, __m128 a)
+template <bool PARK> static void hand_over_spans(int count, int g0)
 {
     for (int n = 0; n < count; n++) {
         const QuadSpans& s = quad_spans[n];
@@ -380,12 +380,8 @@ template <bool PARK> static void hand_over_spans(const MarchFrame& mf, int count
             if (far & 8)
                 fill_far_span<3>(s, g0 + 3, s.twice >> 3 & 1);
         }
-        if (int near = s.lanes & ~s.far) {
-            // a step queues at most one frame height of rows
-            if (near_rows.count > NEAR_CAPACITY - 4 * MAX_RENDER_HEIGHT)
-                shade_near<PARK>(mf, a);
+        if (int near = s.lanes & ~s.far)
             queue_near<PARK>(s, g0, near);
-        }
     }
 }
 
@@ -620,7 +616,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
         active = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(e, _mm_setzero_si128())), active);
     }
     _mm_storeu_si128((__m128i*)tops, e);
-    hand_over_spans<PARK>(mf, recorded, g0, a);
+    hand_over_spans<PARK>(recorded, g0);
 }
 
 // Rows j0..j0+3 of four scratch columns, one vector per row.
