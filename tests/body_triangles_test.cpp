@@ -242,8 +242,16 @@ TEST_F(BodyTriangles, TrianglePassEqualsOnePixelAtATime)
         int32_t width, height;
         uint32_t seed;
         int count; // 4k + 1, 4k + 2, 4k + 3: a partial last group of four
+        RiderBox box; // min_x > max_x: past the frame on every side
+        bool stale;   // the mask starts at 1 everywhere: the box's part must be cleared
     };
-    const Case cases[] = {{320, 180, 1, 401}, {320, 180, 2, 402}, {323, 181, 3, 403}, {640, 360, 4, 800}, {321, 200, 5, 1}};
+    constexpr RiderBox FRAME = {1, 0, 0, 0};
+    const Case cases[] = {
+        {320, 180, 1, 401, FRAME, false}, {320, 180, 2, 402, FRAME, false}, {323, 181, 3, 403, FRAME, false},
+        {640, 360, 4, 800, FRAME, false}, {321, 200, 5, 1, FRAME, false},
+        // an odd-width box inside the frame: triangles past it are drawn a pixel at a time
+        {320, 180, 6, 401, {37, 11, 187, 111}, true}, {323, 181, 7, 402, {-5, 40, 200, 190}, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         render_width = c.width;
@@ -251,7 +259,11 @@ TEST_F(BodyTriangles, TrianglePassEqualsOnePixelAtATime)
         MeshBytes m = awkward_triangles(c.seed, c.count);
         m.install();
         fill_background();
-        const RiderBox box = {-20, -20, c.width + 20, c.height + 20};
+        if (c.stale) {
+            memset(rider_mask, 1, sizeof rider_mask);
+            memset(ref_mask, 1, sizeof ref_mask);
+        }
+        const RiderBox box = c.box.min_x > c.box.max_x ? RiderBox{-20, -20, c.width + 20, c.height + 20} : c.box;
         rider_bbox = box;
         draw_rider_triangles();
         reference_pass(m, box);

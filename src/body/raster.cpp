@@ -20,12 +20,14 @@ float max3(float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c 
 // min with the limit first, then max with 0
 int32_t clampi(int32_t v, int32_t hi) { return v > hi ? hi : (v < 0 ? 0 : v); }
 
-// Which marked triangle last won each pixel of the region being drawn; NO_TRIANGLE where none did
-// or where the pixel-at-a-time path wrote the colour itself. Between draws every mark is
-// NO_TRIANGLE: resolve() puts back each one it reads, so no pass over the box clears them.
+// Which marked triangle last won each pixel of the region being drawn; NO_TRIANGLE where none did,
+// SCALAR_WON where the pixel-at-a-time path wrote the colour itself. resolve() sets rider_mask
+// from the marks, and between draws every mark is NO_TRIANGLE: resolve() puts back each one it
+// reads, so no pass over the box clears them.
 constexpr uint16_t NO_TRIANGLE = 0; // the zeros the array starts with
+constexpr uint16_t SCALAR_WON = 0x7FFF;
 constexpr uint32_t FIRST_MARK = 1;
-static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK <= 0x7FFF); // marks are set as signed 16-bit lanes
+static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK < SCALAR_WON); // marks are set as signed 16-bit lanes
 uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 
 // What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, and
@@ -69,12 +71,15 @@ struct Setup {
     float ab, db1, db2;
 };
 
-// Columns j..j1 of one row, a pixel at a time; row_at is the row's first pixel.
-void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gamma_row, int32_t row_at)
+// Columns j..j1 of one row, a pixel at a time; row_at is the row's first pixel. Won pixels in
+// columns mark_from..mark_to (those of the region resolve() reads) are marked SCALAR_WON, the
+// others get their mask at once.
+void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gamma_row, int32_t row_at,
+                int32_t mark_from, int32_t mark_to)
 {
+    uint8_t* mask = rider_mask + row_at;
     uint32_t* pixels = frame_buffer + row_at;
     float* depths = depth_buffer + row_at;
-    uint8_t* mask = rider_mask + row_at;
     uint16_t* marks = pixel_triangle + row_at;
     for (; j <= j1; j++) {
         float px = (float)j + 0.5f - s.asx;
@@ -90,8 +95,10 @@ void scalar_run(const Setup& s, int32_t j, int32_t j1, float beta_row, float gam
         float z = s.ad + s.dz1 * beta + s.dz2 * gamma;
         if (depths[j] < z) // equal depth: the rider wins
             continue;
-        mask[j] = 1;
-        marks[j] = NO_TRIANGLE;
+        if (j >= mark_from && j <= mark_to)
+            marks[j] = SCALAR_WON;
+        else
+            mask[j] = 1;
         depths[j] = z;
         // cvttss2si: truncation, and a defined 0x80000000 for channels that are not numbers
         uint32_t R = (uint32_t)_mm_cvttss_si32(_mm_set_ss(s.ar + s.dr1 * beta + s.dr2 * gamma));
@@ -262,13 +269,13 @@ void smooth_pixel(int32_t at, int32_t w)
 
 // In place, left to right and top down: a pixel may blend with a neighbour smoothed just before.
 // Inside the box the mask holds only 0 and 1, so sixteen pixels at a time show which are outline.
-void smooth_silhouette(const RiderBox& box)
+// Row i of the box, once rows i - 1 .. i + 1 have their mask and colour and row i - 1 is smoothed.
+void smooth_row(const RiderBox& box, int32_t i)
 {
     int32_t w = render_width;
-    int32_t row_end = box.max_y < render_height - 1 ? box.max_y : render_height - 1;
     int32_t col_end = box.max_x < render_width - 1 ? box.max_x : render_width - 1;
     int32_t col_start = box.min_x + 1 > 1 ? box.min_x + 1 : 1;
-    for (int32_t i = box.min_y + 1 > 1 ? box.min_y + 1 : 1; i < row_end; i++) {
+    {
         const uint8_t* m = rider_mask + i * w;
         int32_t c = col_start;
         for (; c + 16 <= col_end; c += 16) {
@@ -529,7 +536,8 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
             continue;
         float py = (float)i + 0.5f;
         float beta_row = s.by * (py - a.sy), gamma_row = s.gy * (py - a.sy);
-        scalar_run(s, j0, j1, beta_row, gamma_row, i * W);
+        bool in_region = i >= marked_region.min_y && i <= marked_region.max_y;
+        scalar_run(s, j0, j1, beta_row, gamma_row, i * W, in_region ? marked_region.min_x : 1, in_region ? marked_region.max_x : 0);
     }
 }
 
@@ -647,27 +655,7 @@ inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
     ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
     int32_t at = i * render_width + j;
     frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
-    rider_mask[at] = 1;
 }
-
-// Mask bytes of four pixels: set to 1 where the lane is marked, the other bytes kept.
-constexpr uint32_t lane_bytes(uint32_t bits, uint32_t byte)
-{
-    return (bits & 1 ? byte : 0u) | (bits & 2 ? byte << 8 : 0u) | (bits & 4 ? byte << 16 : 0u) | (bits & 8 ? byte << 24 : 0u);
-}
-struct MaskBytes {
-    uint32_t set, keep;
-};
-constexpr MaskBytes MASK_BYTES[16] = {
-    {lane_bytes(0, 1), ~lane_bytes(0, 0xFF)},   {lane_bytes(1, 1), ~lane_bytes(1, 0xFF)},
-    {lane_bytes(2, 1), ~lane_bytes(2, 0xFF)},   {lane_bytes(3, 1), ~lane_bytes(3, 0xFF)},
-    {lane_bytes(4, 1), ~lane_bytes(4, 0xFF)},   {lane_bytes(5, 1), ~lane_bytes(5, 0xFF)},
-    {lane_bytes(6, 1), ~lane_bytes(6, 0xFF)},   {lane_bytes(7, 1), ~lane_bytes(7, 0xFF)},
-    {lane_bytes(8, 1), ~lane_bytes(8, 0xFF)},   {lane_bytes(9, 1), ~lane_bytes(9, 0xFF)},
-    {lane_bytes(10, 1), ~lane_bytes(10, 0xFF)}, {lane_bytes(11, 1), ~lane_bytes(11, 0xFF)},
-    {lane_bytes(12, 1), ~lane_bytes(12, 0xFF)}, {lane_bytes(13, 1), ~lane_bytes(13, 0xFF)},
-    {lane_bytes(14, 1), ~lane_bytes(14, 0xFF)}, {lane_bytes(15, 1), ~lane_bytes(15, 0xFF)},
-};
 
 // Pixels j..j+3 of row i (all inside the region) in the colours of the triangles that marked
 // them, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
@@ -711,10 +699,6 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
     __m128i* pixels = reinterpret_cast<__m128i*>(frame_buffer + at);
     __m128i old = _mm_loadu_si128(pixels);
     _mm_storeu_si128(pixels, _mm_or_si128(_mm_andnot_si128(keep, rgb), _mm_and_si128(keep, old)));
-    uint32_t mask;
-    memcpy(&mask, rider_mask + at, 4);
-    mask = (mask & MASK_BYTES[bits].keep) | MASK_BYTES[bits].set;
-    memcpy(rider_mask + at, &mask, 4);
 }
 
 // Pixels j..j+3 of row i, all won last by marked triangle k: resolve_four with the one record
@@ -740,33 +724,93 @@ void resolve_uniform(int32_t i, int32_t j, uint16_t k)
     __m128i rgb = _mm_or_si128(_mm_or_si128(_mm_set1_epi32((int32_t)0xFF000000u), R), _mm_or_si128(_mm_slli_epi32(G, 8), _mm_slli_epi32(B, 16)));
     int32_t at = i * render_width + j;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(frame_buffer + at), rgb);
-    const uint32_t ones = 0x01010101u;
-    memcpy(rider_mask + at, &ones, 4);
 }
 
-// Colours the pixels of the region that a marked triangle won last, and sets their mask.
-void resolve(const RiderBox& region)
+// Pixels j..j+3 of row i, of which some triangle won at least one: the marked ones coloured,
+// their marks put back to NO_TRIANGLE.
+inline void resolve_group(int32_t i, int32_t j, uint16_t* marks, __m128i mark4)
+{
+    const __m128i none = _mm_set1_epi16((int16_t)NO_TRIANGLE), scalar = _mm_set1_epi16((int16_t)SCALAR_WON);
+    // one bit per pixel to colour
+    __m128i skip = _mm_or_si128(_mm_cmpeq_epi16(mark4, none), _mm_cmpeq_epi16(mark4, scalar));
+    int bits = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(skip, skip))) & 0xF;
+    if (bits == 0xF && _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_shufflelo_epi16(mark4, 0), mark4)) == 0xFFFF)
+        resolve_uniform(i, j, marks[j]);
+    else if (bits)
+        resolve_four(i, j, marks + j, bits);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(marks + j), none);
+}
+
+// Colours the pixels of row i of the region that a marked triangle won last, and sets the mask
+// of every pixel some triangle won; CLEARS: the mask of the others is cleared, else kept.
+// Eight pixels at a time, since most of the box is not the rider.
+template <bool CLEARS>
+void resolve_row(const RiderBox& region, int32_t i)
 {
     const __m128i none = _mm_set1_epi16((int16_t)NO_TRIANGLE);
-    for (int32_t i = region.min_y; i <= region.max_y; i++) {
-        uint16_t* marks = pixel_triangle + i * render_width;
-        int32_t j = region.min_x;
-        for (; j + 4 <= region.max_x + 1; j += 4) {
-            // one bit per marked pixel
-            __m128i mark4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + j)); // upper lanes zero
-            __m128i is_none = _mm_cmpeq_epi16(mark4, none);
-            int bits = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(is_none, is_none))) & 0xF;
-            if (bits == 0xF && _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_shufflelo_epi16(mark4, 0), mark4)) == 0xFFFF)
-                resolve_uniform(i, j, marks[j]);
-            else if (bits)
-                resolve_four(i, j, marks + j, bits);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(marks + j), none);
+    uint16_t* marks = pixel_triangle + i * render_width;
+    uint8_t* mask = rider_mask + i * render_width;
+    int32_t j = region.min_x;
+    for (; j + 8 <= region.max_x + 1; j += 8) {
+        __m128i mark8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + j));
+        __m128i is_none = _mm_packs_epi16(_mm_cmpeq_epi16(mark8, none), _mm_setzero_si128());
+        // a byte of 1 per won pixel
+        __m128i won = _mm_andnot_si128(is_none, _mm_set1_epi8(1));
+        if (CLEARS)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(mask + j), won);
+        else
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(mask + j),
+                             _mm_or_si128(won, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + j))));
+        int groups = ~_mm_movemask_epi8(is_none); // a bit per won pixel
+        if (groups & 0x0F)
+            resolve_group(i, j, marks, mark8);
+        if (groups & 0xF0)
+            resolve_group(i, j + 4, marks, _mm_srli_si128(mark8, 8));
+    }
+    if (j + 4 <= region.max_x + 1) {
+        __m128i mark4 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(marks + j)); // upper lanes zero
+        __m128i is_none = _mm_cmpeq_epi16(mark4, none);
+        uint32_t won = (uint32_t)_mm_cvtsi128_si32(_mm_andnot_si128(_mm_packs_epi16(is_none, is_none), _mm_set1_epi8(1)));
+        if (!CLEARS) {
+            uint32_t old;
+            memcpy(&old, mask + j, 4);
+            won |= old;
         }
-        for (; j <= region.max_x; j++)
-            if (marks[j] != NO_TRIANGLE) {
-                resolve_pixel(i, j, marks[j]);
-                marks[j] = NO_TRIANGLE;
-            }
+        memcpy(mask + j, &won, 4);
+        if (_mm_movemask_epi8(is_none) != 0xFFFF)
+            resolve_group(i, j, marks, mark4);
+        j += 4;
+    }
+    for (; j <= region.max_x; j++) {
+        if (marks[j] == NO_TRIANGLE) {
+            if (CLEARS)
+                mask[j] = 0;
+            continue;
+        }
+        if (marks[j] != SCALAR_WON)
+            resolve_pixel(i, j, marks[j]);
+        mask[j] = 1;
+        marks[j] = NO_TRIANGLE;
+    }
+}
+
+// One triangle's region: the mask outside its pixels is kept.
+void resolve(const RiderBox& region)
+{
+    for (int32_t i = region.min_y; i <= region.max_y; i++)
+        resolve_row<false>(region, i);
+}
+
+// The whole box, each row smoothed as soon as the row below it has its colours and mask, while
+// the three rows are still in the cache.
+void resolve_and_smooth(const RiderBox& box)
+{
+    int32_t first = box.min_y + 1 > 1 ? box.min_y + 1 : 1;
+    int32_t row_end = box.max_y < render_height - 1 ? box.max_y : render_height - 1;
+    for (int32_t i = box.min_y; i <= box.max_y; i++) {
+        resolve_row<true>(box, i);
+        if (i - 1 >= first && i - 1 < row_end)
+            smooth_row(box, i - 1);
     }
 }
 
@@ -803,14 +847,10 @@ void draw_rider_triangles()
     box.max_x = clampi(box.max_x, render_width - 1);
     box.min_y = clampi(box.min_y, render_height - 1);
     box.max_y = clampi(box.max_y, render_height - 1);
-    if (box.max_y >= box.min_y && box.max_x >= box.min_x)
-        for (int32_t i = box.min_y; i <= box.max_y; i++)
-            memset(rider_mask + i * render_width + box.min_x, 0, (size_t)(box.max_x - box.min_x + 1));
     clear_marks();
     marked_vertices = screen_vertices;
 
     for (uint32_t k = 0; k < bound_triangle_count; k += 4)
         draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
-    resolve(box);
-    smooth_silhouette(box);
+    resolve_and_smooth(box);
 }
