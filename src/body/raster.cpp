@@ -30,35 +30,42 @@ constexpr uint32_t FIRST_MARK = 1;
 static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK < SCALAR_WON); // marks are set as signed 16-bit lanes
 uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 
-// What the colour of a marked triangle's pixel needs: barycentrics from the pixel centre, and
-// its vertices, whose colours resolve reads again (the vertices stay in the cache through the
-// pass; thousands of records with the colour differences did not). Half a cache line each.
-struct alignas(32) MarkedTriangle {
-    float asx, asy;
-    float bx, by; // d(beta)/dx, d(beta)/dy
-    float gx, gy; // d(gamma)/dx, d(gamma)/dy
-    uint16_t vertex[3];
-    uint16_t unused;
-};
-static_assert(sizeof(MarkedTriangle) == 32);
-static_assert(RIDER_MAX_VERTICES <= 0x10000);
-// The vertices the records number: screen_vertices, or a single triangle's copies.
-const ScreenVertex* marked_vertices;
+// A mark is the triangle's place in the list drawn, from FIRST_MARK on: resolve() finds the
+// gradients and colours again from its vertices, which stay in the cache through the pass,
+// where thousands of records written for it did not.
+const MeshTriangle* marked_triangles; // bound_triangles, or a single triangle's own
+const ScreenVertex* marked_vertices;  // screen_vertices, or that triangle's copies
+
+inline const ScreenVertex& corner(uint16_t k, int n)
+{
+    return marked_vertices[marked_triangles[k - FIRST_MARK].index[n] & ~TRIANGLE_DOUBLE_SIDED];
+}
 
 // A marked triangle's depth, red, green, blue at the first vertex and the differences to the
 // other two, as the marking computed them.
 struct ColourTerms {
     __m128 base, to_b, to_c;
 };
-inline ColourTerms colour_terms(const MarkedTriangle& m)
+inline ColourTerms colour_terms(uint16_t k)
 {
-    __m128 A = _mm_loadu_ps(&marked_vertices[m.vertex[0]].depth);
-    __m128 B = _mm_loadu_ps(&marked_vertices[m.vertex[1]].depth);
-    __m128 C = _mm_loadu_ps(&marked_vertices[m.vertex[2]].depth);
+    __m128 A = _mm_loadu_ps(&corner(k, 0).depth);
+    __m128 B = _mm_loadu_ps(&corner(k, 1).depth);
+    __m128 C = _mm_loadu_ps(&corner(k, 2).depth);
     return {A, _mm_sub_ps(B, A), _mm_sub_ps(C, A)};
 }
-MarkedTriangle marked[RIDER_MAX_TRIANGLES + FIRST_MARK]; // from FIRST_MARK on
-uint32_t marked_count;                                  // the next mark
+
+// The first vertex and the barycentric gradients d(beta)/dx, d(beta)/dy, d(gamma)/dx,
+// d(gamma)/dy of a marked triangle, by the expressions of the marking.
+struct Gradients {
+    float asx, asy, bx, by, gx, gy;
+};
+inline Gradients gradients_of(uint16_t k)
+{
+    const ScreenVertex &a = corner(k, 0), &b = corner(k, 1), &c = corner(k, 2);
+    float t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
+    float inv = 1.0f / t;
+    return {a.sx, a.sy, (c.sy - a.sy) * inv, (a.sx - c.sx) * inv, (a.sy - b.sy) * inv, (b.sx - a.sx) * inv};
+}
 
 // One triangle's interpolation terms. Every pixel evaluates the same expressions whether it
 // goes through the four-wide path or the scalar one, so both give the same bits.
@@ -444,21 +451,13 @@ inline bool uses_spans(int32_t x0, int32_t x1, int32_t y0, int32_t y1) { return 
 // monotonic along a row, and whose colour channels pass channels_in_range. `head` holds asx,
 // asy, bx, by; A, B, C the vertices' depth, red, green, blue.
 inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, const ScreenVertex& b,
-                                                         const ScreenVertex& c, const uint32_t* index, int32_t x0, int32_t x1, int32_t y0,
+                                                         const ScreenVertex& c, uint32_t mark, int32_t x0, int32_t x1, int32_t y0,
                                                          int32_t y1, __m128 head, float gx, float gy, __m128 A,
                                                          __m128 B, __m128 C)
 {
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
-    MarkedTriangle& m = marked[marked_count];
-    _mm_store_ps(&m.asx, head);
-    m.gx = gx;
-    m.gy = gy;
-    m.vertex[0] = (uint16_t)(index[0] & ~TRIANGLE_DOUBLE_SIDED);
-    m.vertex[1] = (uint16_t)index[1];
-    m.vertex[2] = (uint16_t)index[2];
     const Wide v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
-                    _mm_set1_epi16((int16_t)marked_count)};
-    marked_count++;
+                    _mm_set1_epi16((int16_t)mark)};
     const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 by = _mm_shuffle_ps(head, head, 0xFF), gy4 = _mm_set1_ps(gy), asy = _mm_shuffle_ps(head, head, 0x55);
@@ -497,7 +496,7 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
 // Everything after the culling test, t being the area above, for any coordinates (NaN
 // included). Triangles that qualify are marked for resolve(); the rest are drawn a pixel at a
 // time with their colour.
-void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, const uint32_t* index, float t,
+void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenVertex& vc, uint32_t mark, float t,
                    const RiderBox& marked_region)
 {
     // Local copies: the frame and depth writes below could otherwise alias the vertices.
@@ -518,7 +517,7 @@ void fill_triangle(const ScreenVertex& va, const ScreenVertex& vb, const ScreenV
         // depth, red, green, blue lie side by side in a ScreenVertex
         __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
         if (channels_in_range(A, B, C)) {
-            mark_triangle(a, b, c, index, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
+            mark_triangle(a, b, c, mark, x0, x1, y0, y1, _mm_setr_ps(s.asx, s.asy, s.bx, s.by), s.gx, s.gy, A, B, C);
             return;
         }
     }
@@ -633,11 +632,11 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
                 continue;
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
             if (channels_in_range(A, B, C)) {
-                mark_triangle(a, b, c, tri[l].index, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
+                mark_triangle(a, b, c, (uint32_t)(tri + l - marked_triangles) + FIRST_MARK, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
                 continue;
             }
         }
-        fill_triangle(a, b, c, tri[l].index, ts[l], region);
+        fill_triangle(a, b, c, (uint32_t)(tri + l - marked_triangles) + FIRST_MARK, ts[l], region);
     }
 }
 
@@ -645,11 +644,11 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
 // channels are known to pack into bytes without saturating.
 inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
 {
-    const MarkedTriangle& m = marked[k];
+    const Gradients m = gradients_of(k);
     float px = (float)j + 0.5f - m.asx, dy = (float)i + 0.5f - m.asy;
     float beta = m.bx * px + m.by * dy;
     float gamma = m.gx * px + m.gy * dy;
-    const ColourTerms k3 = colour_terms(m);
+    const ColourTerms k3 = colour_terms(k);
     __m128 c = _mm_add_ps(_mm_add_ps(k3.base, _mm_mul_ps(k3.to_b, _mm_set1_ps(beta))), _mm_mul_ps(k3.to_c, _mm_set1_ps(gamma)));
     __m128i ch = _mm_cvttps_epi32(c);
     ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
@@ -661,22 +660,27 @@ inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
 // them, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
 void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
 {
-    // unmarked lanes borrow a marked lane's record; most groups have none
-    const MarkedTriangle* m[4];
+    // unmarked lanes borrow a marked lane's triangle; most groups have none
+    uint16_t m[4];
     if (bits == 0xF) {
         for (int l = 0; l < 4; l++)
-            m[l] = &marked[marks[l]];
+            m[l] = marks[l];
     } else {
         for (int l = 0; l < 4; l++)
-            m[l] = &marked[bits >> l & 1 ? marks[l] : marks[__builtin_ctz((unsigned)bits)]];
+            m[l] = bits >> l & 1 ? marks[l] : marks[__builtin_ctz((unsigned)bits)];
     }
-    __m128 asx = _mm_load_ps(&m[0]->asx), asy = _mm_load_ps(&m[1]->asx), bx = _mm_load_ps(&m[2]->asx), by = _mm_load_ps(&m[3]->asx);
-    _MM_TRANSPOSE4_PS(asx, asy, bx, by);
-    // gx, gy and two lanes of vertex numbers
-    __m128 gx = _mm_load_ps(&m[0]->gx), gy = _mm_load_ps(&m[1]->gx), g2 = _mm_load_ps(&m[2]->gx), g3 = _mm_load_ps(&m[3]->gx);
-    _MM_TRANSPOSE4_PS(gx, gy, g2, g3);
+    // gradients_of() as lanes
+    __m128 ax, ay, vbx, vby, vcx, vcy;
+    gather_xy(&corner(m[0], 0), &corner(m[1], 0), &corner(m[2], 0), &corner(m[3], 0), ax, ay);
+    gather_xy(&corner(m[0], 1), &corner(m[1], 1), &corner(m[2], 1), &corner(m[3], 1), vbx, vby);
+    gather_xy(&corner(m[0], 2), &corner(m[1], 2), &corner(m[2], 2), &corner(m[3], 2), vcx, vcy);
+    __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(vbx, ax), _mm_sub_ps(vcy, ay)), _mm_mul_ps(_mm_sub_ps(vcx, ax), _mm_sub_ps(vby, ay)));
+    __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
+    const __m128 asx = ax, asy = ay;
+    const __m128 bx = _mm_mul_ps(_mm_sub_ps(vcy, ay), inv), by = _mm_mul_ps(_mm_sub_ps(ax, vcx), inv);
+    const __m128 gx = _mm_mul_ps(_mm_sub_ps(ay, vby), inv), gy = _mm_mul_ps(_mm_sub_ps(vbx, ax), inv);
     // the colour terms as lanes: depth (unused), red, green, blue
-    const ColourTerms t0 = colour_terms(*m[0]), t1 = colour_terms(*m[1]), t2 = colour_terms(*m[2]), t3 = colour_terms(*m[3]);
+    const ColourTerms t0 = colour_terms(m[0]), t1 = colour_terms(m[1]), t2 = colour_terms(m[2]), t3 = colour_terms(m[3]);
     __m128 b0 = t0.base, b1 = t1.base, b2 = t2.base, b3 = t3.base;
     _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
     __m128 e0 = t0.to_b, e1 = t1.to_b, e2 = t2.to_b, e3 = t3.to_b;
@@ -705,15 +709,15 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
 // spread over the lanes instead of four gathered.
 void resolve_uniform(int32_t i, int32_t j, uint16_t k)
 {
-    const MarkedTriangle& m = marked[k];
-    __m128 h = _mm_load_ps(&m.asx);
+    const Gradients m = gradients_of(k);
+    __m128 h = _mm_setr_ps(m.asx, m.asy, m.bx, m.by);
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half),
                            _mm_shuffle_ps(h, h, 0x00));
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), _mm_shuffle_ps(h, h, 0x55));
     __m128 beta = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(h, h, 0xAA), px), _mm_mul_ps(_mm_shuffle_ps(h, h, 0xFF), dy));
     __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.gx), px), _mm_mul_ps(_mm_set1_ps(m.gy), dy));
-    const ColourTerms k3 = colour_terms(m);
+    const ColourTerms k3 = colour_terms(k);
     const __m128 b = k3.base, e = k3.to_b, c = k3.to_c;
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0x55), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x55), beta)),
                                             _mm_mul_ps(_mm_shuffle_ps(c, c, 0x55), gamma)));
@@ -814,8 +818,6 @@ void resolve_and_smooth(const RiderBox& box)
     }
 }
 
-void clear_marks() { marked_count = FIRST_MARK; }
-
 } // namespace
 
 void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, bool double_sided)
@@ -827,12 +829,12 @@ void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenV
     if (box.x1 < box.x0 || box.y1 < box.y0)
         return;
     RiderBox region = {box.x0, box.y0, box.x1, box.y1};
-    clear_marks();
     static ScreenVertex own[3];
     own[0] = a, own[1] = b, own[2] = c;
+    static constexpr MeshTriangle OWN_TRIANGLE = {{0, 1, 2}};
     marked_vertices = own;
-    static constexpr uint32_t OWN_INDEX[3] = {0, 1, 2};
-    fill_triangle(own[0], own[1], own[2], OWN_INDEX, t, region);
+    marked_triangles = &OWN_TRIANGLE;
+    fill_triangle(own[0], own[1], own[2], FIRST_MARK, t, region);
     resolve(region);
 }
 
@@ -847,8 +849,8 @@ void draw_rider_triangles()
     box.max_x = clampi(box.max_x, render_width - 1);
     box.min_y = clampi(box.min_y, render_height - 1);
     box.max_y = clampi(box.max_y, render_height - 1);
-    clear_marks();
     marked_vertices = screen_vertices;
+    marked_triangles = bound_triangles;
 
     for (uint32_t k = 0; k < bound_triangle_count; k += 4)
         draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
