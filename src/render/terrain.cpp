@@ -311,13 +311,17 @@ static struct NearRows {
     alignas(16) float upper_depth[NEAR_CAPACITY]; // of the doubled row above, else the row's own
     alignas(16) int32_t brightness[NEAR_CAPACITY];
     alignas(16) float paint[NEAR_CAPACITY];
-    alignas(16) int32_t fog[NEAR_CAPACITY];
+    // per shading group of four rows, which always come from one slice step: the slice's fog
+    // weight in the low byte, and whether any of its rows may be painted or doubled
+    int32_t group[NEAR_CAPACITY / 4];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span, read in the park
     alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: column * STRIP_ROWS + row
     alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
 
 // The lanes set in a mask of four bits, as a lane mask.
+static constexpr int32_t GROUP_FOG = 255, GROUP_PAINTED = 256, GROUP_DOUBLED = 512;
+
 static inline __m128i lane_mask(int bits)
 {
     const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
@@ -328,7 +332,7 @@ static inline __m128i lane_mask(int bits)
 // of every lane in one vector, depth, brightness and paint interpolated per row. Neighbouring
 // groups' spans are nearly always of one length; a lane whose span has run out, or that has none
 // here, writes to the spare cell.
-template <bool PARK> static void queue_near(const QuadSpans& s, int g0, int near)
+template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const QuadSpans& s, int g0, int near)
 {
     const __m128i twice = lane_mask(s.twice), in = lane_mask(near);
     const __m128i rows = _mm_sub_epi32(s.bottom, s.top); // bottom >= top in the lanes that count
@@ -338,7 +342,8 @@ template <bool PARK> static void queue_near(const QuadSpans& s, int g0, int near
     const int longest01 = ev[0] > ev[1] ? ev[0] : ev[1], longest23 = ev[2] > ev[3] ? ev[2] : ev[3];
     const int longest = longest01 > longest23 ? longest01 : longest23;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
-    const __m128i fog = _mm_set1_epi32(s.fog), stride = _mm_sub_epi32(_mm_set1_epi32(1), twice), spare = _mm_set1_epi32(SPARE_CELL);
+    const int32_t group = s.fog | (PAINTED ? GROUP_PAINTED : 0) | (DOUBLES ? GROUP_DOUBLED : 0);
+    const __m128i stride = _mm_sub_epi32(_mm_set1_epi32(1), twice), spare = _mm_set1_epi32(SPARE_CELL);
     const __m128i cells = _mm_add_epi32(_mm_set1_epi32(g0 * STRIP_ROWS), _mm_setr_epi32(0, STRIP_ROWS, 2 * STRIP_ROWS, 3 * STRIP_ROWS));
     __m128i j = s.bottom, k = _mm_setzero_si128();
     NearRows& nr = near_rows;
@@ -348,20 +353,36 @@ template <bool PARK> static void queue_near(const QuadSpans& s, int g0, int near
         __m128 r = _mm_add_ps(s.d, _mm_mul_ps(s.dD, q));
         _mm_store_ps(nr.depth + i, r);
         _mm_store_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(s.B, _mm_mul_ps(s.dB, q)), zero, c255)));
-        _mm_store_ps(nr.paint + i, _mm_add_ps(s.P, _mm_mul_ps(s.dP, q)));
-        _mm_store_si128((__m128i*)(nr.fog + i), fog);
+        if constexpr (PAINTED)
+            _mm_store_ps(nr.paint + i, _mm_add_ps(s.P, _mm_mul_ps(s.dP, q)));
+        nr.group[i >> 2] = group;
         if constexpr (PARK)
             _mm_store_ps(nr.step + i, s.step);
         // a second row when doubling and the row above still belongs to the span; a row that
         // is not doubled writes itself twice
         const __m128i cell = _mm_add_epi32(cells, j), doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, s.top));
         _mm_store_si128((__m128i*)(nr.cell + i), select4i(live, cell, spare));
-        _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, _mm_add_epi32(cell, doubled), spare));
-        _mm_store_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, s.step), s.d), r));
+        if constexpr (DOUBLES) {
+            _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, _mm_add_epi32(cell, doubled), spare));
+            _mm_store_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, s.step), s.d), r));
+        }
         j = _mm_sub_epi32(j, stride);
         k = _mm_sub_epi32(k, _mm_set1_epi32(-1));
     }
     nr.count += 4 * longest;
+}
+
+template <bool PARK> static void queue_near(const QuadSpans& s, int g0, int near)
+{
+    // spans whose paint is zero at both ends interpolate to zeros, which shade as unpainted
+    const __m128 zero = _mm_setzero_ps();
+    const bool painted = (_mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(s.P, zero), _mm_cmpneq_ps(s.dP, zero))) & near) != 0;
+    // without doubled rows every row's upper entry is the row itself
+    const bool doubles = (s.twice & near) != 0;
+    if (painted)
+        doubles ? queue_rows<PARK, true, true>(s, g0, near) : queue_rows<PARK, true, false>(s, g0, near);
+    else
+        doubles ? queue_rows<PARK, false, true>(s, g0, near) : queue_rows<PARK, false, false>(s, g0, near);
 }
 
 // Hands the recorded spans of four lanes (scratch columns g0 on) over in the order they were
@@ -406,6 +427,16 @@ static inline __m128i blend4(__m128i c, __m128i colour, __m128i w)
     return _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
 }
 
+// blend4 with one weight w for all four pixels.
+static inline __m128i blend_one(__m128i c, __m128i colour, int32_t w)
+{
+    const __m128i zi = _mm_setzero_si128(), weight = _mm_set1_epi16((short)w), keep = _mm_set1_epi16((short)(256 - w));
+    const __m128i toward = _mm_mullo_epi16(colour, weight);
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zi), keep), toward);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zi), keep), toward);
+    return _mm_or_si128(_mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)), _mm_set1_epi32((int)0xFF000000u));
+}
+
 // A pixel value's channels as 16-bit words, twice over, for blend4.
 static inline __m128i colour_words(uint32_t c)
 {
@@ -443,8 +474,9 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
     return select4(fine, t0, t);
 }
 
-// Writes the four shaded lanes from i0 on to their scratch entries.
-static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs)
+// Writes the four shaded lanes from i0 on to their scratch entries, and to those of the rows
+// above when the group has doubled rows.
+static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, bool doubles)
 {
     uint32_t* col = &strip.colour[0][0];
     float* dep = &strip.depth[0][0];
@@ -453,8 +485,14 @@ static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs)
         const int e = i0 + i;
         col[nr.cell[e]] = cs[i];
         dep[nr.cell[e]] = nr.depth[e];
-        col[nr.upper_cell[e]] = cs[i];
-        dep[nr.upper_cell[e]] = nr.upper_depth[e];
+    }
+    if (doubles) {
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) {
+            const int e = i0 + i;
+            col[nr.upper_cell[e]] = cs[i];
+            dep[nr.upper_cell[e]] = nr.upper_depth[e];
+        }
     }
 }
 
@@ -469,7 +507,6 @@ template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
     const __m128 cam_x = _mm_set1_ps(mf.cam_x), cam_z = _mm_set1_ps(mf.cam_z);
     const __m128i m1023 = _mm_set1_epi32(1023);
     const __m128i fog_colour = colour_words(fog_colour_value), paint_blue = colour_words(PAINT_BLUE);
-    const __m128i zi = _mm_setzero_si128();
     for (int i0 = 0; i0 < nr.count; i0 += 4) {
         __m128 r = _mm_load_ps(nr.depth + i0);
         __m128i s = _mm_load_si128((const __m128i*)(nr.brightness + i0));
@@ -510,22 +547,22 @@ template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
         _mm_store_si128((__m128i*)ps, pi);
         __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
                                    (int)terrain_palette[ps[3]]);
+        const int32_t group = nr.group[i0 >> 2];
         // paint: unmarked rows carry p = 0, whose weight 0 leaves the colour as it is
-        __m128 p = _mm_load_ps(nr.paint + i0);
-        if (_mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
+        const __m128 p = _mm_load_ps(nr.paint + i0);
+        if ((group & GROUP_PAINTED) && _mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
             __m128 u = p;
             if constexpr (PARK)
                 u = clamp4(_mm_mul_ps(_mm_sub_ps(p, _mm_set1_ps(23.0f)), _mm_set1_ps(1.48f)), zero, _mm_set1_ps(242.0f));
             __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.014f), m), _mm_set1_ps(0.88f)), zero, one), _mm_set1_ps(0.95f));
             c = blend4(c, paint_blue, _mm_cvttps_epi32(_mm_mul_ps(strength, u)));
         }
-        // fog, likewise
-        __m128i f = _mm_load_si128((const __m128i*)(nr.fog + i0));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(f, zi)) != 0xFFFF) // the nearest rows have no fog
-            c = blend4(c, fog_colour, f);
+        // fog, likewise, one weight for the group; the nearest rows have none
+        if (const int32_t f = group & GROUP_FOG)
+            c = blend_one(c, fog_colour, f);
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
-        store_lanes(nr, i0, cs);
+        store_lanes(nr, i0, cs, (group & GROUP_DOUBLED) != 0);
     }
     nr.count = 0;
 }
