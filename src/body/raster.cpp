@@ -36,9 +36,15 @@ uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 const MeshTriangle* marked_triangles; // bound_triangles, or a single triangle's own
 const ScreenVertex* marked_vertices;  // screen_vertices, or that triangle's copies
 
-inline const ScreenVertex& corner(uint16_t k, int n)
+// A marked triangle's vertices, looked up once for both its gradients and its colours (only the
+// first index carries the double-sided flag).
+struct Corners {
+    const ScreenVertex *a, *b, *c;
+};
+inline Corners corners_of(uint16_t k)
 {
-    return marked_vertices[marked_triangles[k - FIRST_MARK].index[n] & ~TRIANGLE_DOUBLE_SIDED];
+    const uint32_t* ix = marked_triangles[k - FIRST_MARK].index;
+    return {&marked_vertices[ix[0] & ~TRIANGLE_DOUBLE_SIDED], &marked_vertices[ix[1]], &marked_vertices[ix[2]]};
 }
 
 // A marked triangle's depth, red, green, blue at the first vertex and the differences to the
@@ -46,11 +52,11 @@ inline const ScreenVertex& corner(uint16_t k, int n)
 struct ColourTerms {
     __m128 base, to_b, to_c;
 };
-inline ColourTerms colour_terms(uint16_t k)
+inline ColourTerms colour_terms(const Corners& v)
 {
-    __m128 A = _mm_loadu_ps(&corner(k, 0).depth);
-    __m128 B = _mm_loadu_ps(&corner(k, 1).depth);
-    __m128 C = _mm_loadu_ps(&corner(k, 2).depth);
+    __m128 A = _mm_loadu_ps(&v.a->depth);
+    __m128 B = _mm_loadu_ps(&v.b->depth);
+    __m128 C = _mm_loadu_ps(&v.c->depth);
     return {A, _mm_sub_ps(B, A), _mm_sub_ps(C, A)};
 }
 
@@ -59,9 +65,9 @@ inline ColourTerms colour_terms(uint16_t k)
 struct Gradients {
     float asx, asy, bx, by, gx, gy;
 };
-inline Gradients gradients_of(uint16_t k)
+inline Gradients gradients_of(const Corners& v)
 {
-    const ScreenVertex &a = corner(k, 0), &b = corner(k, 1), &c = corner(k, 2);
+    const ScreenVertex &a = *v.a, &b = *v.b, &c = *v.c;
     float t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
     float inv = 1.0f / t;
     return {a.sx, a.sy, (c.sy - a.sy) * inv, (a.sx - c.sx) * inv, (a.sy - b.sy) * inv, (b.sx - a.sx) * inv};
@@ -644,11 +650,12 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
 // channels are known to pack into bytes without saturating.
 inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
 {
-    const Gradients m = gradients_of(k);
+    const Corners v = corners_of(k);
+    const Gradients m = gradients_of(v);
     float px = (float)j + 0.5f - m.asx, dy = (float)i + 0.5f - m.asy;
     float beta = m.bx * px + m.by * dy;
     float gamma = m.gx * px + m.gy * dy;
-    const ColourTerms k3 = colour_terms(k);
+    const ColourTerms k3 = colour_terms(v);
     __m128 c = _mm_add_ps(_mm_add_ps(k3.base, _mm_mul_ps(k3.to_b, _mm_set1_ps(beta))), _mm_mul_ps(k3.to_c, _mm_set1_ps(gamma)));
     __m128i ch = _mm_cvttps_epi32(c);
     ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
@@ -671,16 +678,17 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
     }
     // gradients_of() as lanes
     __m128 ax, ay, vbx, vby, vcx, vcy;
-    gather_xy(&corner(m[0], 0), &corner(m[1], 0), &corner(m[2], 0), &corner(m[3], 0), ax, ay);
-    gather_xy(&corner(m[0], 1), &corner(m[1], 1), &corner(m[2], 1), &corner(m[3], 1), vbx, vby);
-    gather_xy(&corner(m[0], 2), &corner(m[1], 2), &corner(m[2], 2), &corner(m[3], 2), vcx, vcy);
+    const Corners v0 = corners_of(m[0]), v1 = corners_of(m[1]), v2 = corners_of(m[2]), v3 = corners_of(m[3]);
+    gather_xy(v0.a, v1.a, v2.a, v3.a, ax, ay);
+    gather_xy(v0.b, v1.b, v2.b, v3.b, vbx, vby);
+    gather_xy(v0.c, v1.c, v2.c, v3.c, vcx, vcy);
     __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(vbx, ax), _mm_sub_ps(vcy, ay)), _mm_mul_ps(_mm_sub_ps(vcx, ax), _mm_sub_ps(vby, ay)));
     __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
     const __m128 asx = ax, asy = ay;
     const __m128 bx = _mm_mul_ps(_mm_sub_ps(vcy, ay), inv), by = _mm_mul_ps(_mm_sub_ps(ax, vcx), inv);
     const __m128 gx = _mm_mul_ps(_mm_sub_ps(ay, vby), inv), gy = _mm_mul_ps(_mm_sub_ps(vbx, ax), inv);
     // the colour terms as lanes: depth (unused), red, green, blue
-    const ColourTerms t0 = colour_terms(m[0]), t1 = colour_terms(m[1]), t2 = colour_terms(m[2]), t3 = colour_terms(m[3]);
+    const ColourTerms t0 = colour_terms(v0), t1 = colour_terms(v1), t2 = colour_terms(v2), t3 = colour_terms(v3);
     __m128 b0 = t0.base, b1 = t1.base, b2 = t2.base, b3 = t3.base;
     _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
     __m128 e0 = t0.to_b, e1 = t1.to_b, e2 = t2.to_b, e3 = t3.to_b;
@@ -709,7 +717,8 @@ void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
 // spread over the lanes instead of four gathered.
 void resolve_uniform(int32_t i, int32_t j, uint16_t k)
 {
-    const Gradients m = gradients_of(k);
+    const Corners v = corners_of(k);
+    const Gradients m = gradients_of(v);
     __m128 h = _mm_setr_ps(m.asx, m.asy, m.bx, m.by);
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half),
@@ -717,7 +726,7 @@ void resolve_uniform(int32_t i, int32_t j, uint16_t k)
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), _mm_shuffle_ps(h, h, 0x55));
     __m128 beta = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(h, h, 0xAA), px), _mm_mul_ps(_mm_shuffle_ps(h, h, 0xFF), dy));
     __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.gx), px), _mm_mul_ps(_mm_set1_ps(m.gy), dy));
-    const ColourTerms k3 = colour_terms(k);
+    const ColourTerms k3 = colour_terms(v);
     const __m128 b = k3.base, e = k3.to_b, c = k3.to_c;
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0x55), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x55), beta)),
                                             _mm_mul_ps(_mm_shuffle_ps(c, c, 0x55), gamma)));
