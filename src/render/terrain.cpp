@@ -198,7 +198,8 @@ static inline __m128 tree_shadow4(__m128 x, __m128 z)
     // lanes outside the map read cell 0 and are dropped below
     __m128i g = _mm_and_si128(_mm_cvttps_epi32(gr), _mm_castps_si128(inside));
     __m128i h = _mm_and_si128(_mm_cvttps_epi32(hc), _mm_castps_si128(inside));
-    alignas(16) int32_t t[4], c[4];
+    alignas(16) uint32_t t[4]; // unsigned: no sign extension before the reads
+    alignas(16) int32_t c[4];
     _mm_store_si128((__m128i*)t, _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(g, 4), 4), _mm_srli_epi32(h, 4)));
     static_assert(TREE_SHADOW_TILE_COLUMNS == 16 && TREE_SHADOW_COLUMNS == 256);
     __m128i tiles = _mm_setr_epi32(tree_shadow_tiles[t[0]], tree_shadow_tiles[t[1]], tree_shadow_tiles[t[2]], tree_shadow_tiles[t[3]]);
@@ -294,7 +295,7 @@ template <int L> static void fill_far_span(const QuadSpans& s, int column, bool 
 // Gathers four texels of an 8-bit texture at the indices in idx, as floats.
 static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 {
-    alignas(16) int32_t i[4];
+    alignas(16) uint32_t i[4]; // indices are never negative, and unsigned ones need no sign extension
     _mm_store_si128((__m128i*)i, idx);
     return _mm_cvtepi32_ps(_mm_setr_epi32(tex[i[0]], tex[i[1]], tex[i[2]], tex[i[3]]));
 }
@@ -543,7 +544,7 @@ template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
         m = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(TEXTURE_RANGE)), m);
         __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
         __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
-        alignas(16) int32_t ps[4];
+        alignas(16) uint32_t ps[4];
         _mm_store_si128((__m128i*)ps, pi);
         __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
                                    (int)terrain_palette[ps[3]]);
