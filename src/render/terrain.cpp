@@ -127,7 +127,7 @@ static inline __m128 bilinear4(__m128 p0, __m128 p1, __m128 p2, __m128 p3, __m12
     return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), fz));
 }
 
-static inline __m128 heights4(const int32_t (&c)[4], __m128 fx, __m128 fz)
+static inline __m128 heights4(const uint32_t (&c)[4], __m128 fx, __m128 fz)
 {
     // each cell's pair across, then the pair one grid row further
     __m128 t0 = _mm_loadl_pi(_mm_setzero_ps(), (const __m64*)(height_grid + c[0]));
@@ -152,7 +152,7 @@ static inline int pair_at(const uint8_t* p)
 
 // The four corners of byte cells at c (offsets 0, 1, w, w + 1), each as four int lanes: two
 // 16-bit reads per cell fill a 32-bit lane with its four bytes.
-static inline void corners4(const uint8_t* grid, const int32_t (&c)[4], int w, __m128i (&k)[4])
+static inline void corners4(const uint8_t* grid, const uint32_t (&c)[4], int w, __m128i (&k)[4])
 {
     __m128i v = _mm_cvtsi32_si128(pair_at(grid + c[0]));
     v = _mm_insert_epi16(v, pair_at(grid + c[0] + w), 1);
@@ -199,7 +199,7 @@ static inline __m128 tree_shadow4(__m128 x, __m128 z)
     __m128i g = _mm_and_si128(_mm_cvttps_epi32(gr), _mm_castps_si128(inside));
     __m128i h = _mm_and_si128(_mm_cvttps_epi32(hc), _mm_castps_si128(inside));
     alignas(16) uint32_t t[4]; // unsigned: no sign extension before the reads
-    alignas(16) int32_t c[4];
+    alignas(16) uint32_t c[4];
     _mm_store_si128((__m128i*)t, _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(g, 4), 4), _mm_srli_epi32(h, 4)));
     static_assert(TREE_SHADOW_TILE_COLUMNS == 16 && TREE_SHADOW_COLUMNS == 256);
     __m128i tiles = _mm_setr_epi32(tree_shadow_tiles[t[0]], tree_shadow_tiles[t[1]], tree_shadow_tiles[t[2]], tree_shadow_tiles[t[3]]);
@@ -215,7 +215,7 @@ static inline __m128 tree_shadow4(__m128 x, __m128 z)
 
 // Brightness and paint of four lanes' ground cells, darkened in the park by the trees' shadows
 // at the lanes' ground points (ray offsets a, view depth).
-static inline void light4(const MarchFrame& mf, const int32_t (&c)[4], __m128 fx, __m128 fz, __m128 a, __m128 depth, __m128& b, __m128& p)
+static inline void light4(const MarchFrame& mf, const uint32_t (&c)[4], __m128 fx, __m128 fz, __m128 a, __m128 depth, __m128& b, __m128& p)
 {
     __m128i k[4];
     corners4(shade_grid, c, GRID_COLUMNS, k);
@@ -574,6 +574,8 @@ template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
 template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int lanes, __m128 a, int32_t (&tops)[4])
 {
     const __m128 zero = _mm_setzero_ps();
+    // read once: the stores into the span records could otherwise alias the frame's values
+    const __m128 grid_x = _mm_set1_ps(mf.grid_x), cam_y = _mm_set1_ps(mf.cam_y), centre_y = _mm_set1_ps(mf.centre_y);
     __m128i e = _mm_set1_epi32(mf.height);
     __m128 Dp = _mm_set1_ps(1.0f), Yp = _mm_set1_ps((float)mf.height), Bp = _mm_set1_ps(200.0f), Pp = zero;
     __m128 prev_hidden = zero, prev_fx = zero;
@@ -584,7 +586,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
     for (int si = 0; si < mf.slices && _mm_movemask_ps(active); si++) {
         const SliceLanes& sl = slice_lanes[si];
         const __m128 d = sl.depth;
-        __m128 g = _mm_add_ps(_mm_set1_ps(mf.grid_x), _mm_mul_ps(a, sl.column_step));
+        __m128 g = _mm_add_ps(grid_x, _mm_mul_ps(a, sl.column_step));
         // a ray that leaves the field stops; so does one that is not a number
         active = _mm_and_ps(active, _mm_and_ps(_mm_cmpge_ps(g, _mm_set1_ps(-192.0f)), _mm_cmplt_ps(g, _mm_set1_ps(192.0f))));
         __m128 gc = _mm_add_ps(_mm_set1_ps(192.0f), g);
@@ -592,11 +594,10 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
         __m128 fx = _mm_sub_ps(gc, _mm_cvtepi32_ps(gi));
         // idle lanes read cell 0
         __m128i cell = _mm_and_si128(_mm_add_epi32(sl.row_base, gi), _mm_castps_si128(active));
-        alignas(16) int32_t c[4];
+        alignas(16) uint32_t c[4]; // cells are never negative
         _mm_store_si128((__m128i*)c, cell);
         const __m128 fz = sl.row_fraction;
-        __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(mf.cam_y), heights4(c, fx, fz)), sl.scale),
-                              _mm_set1_ps(mf.centre_y));
+        __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(cam_y, heights4(c, fx, fz)), sl.scale), centre_y);
         // a slice is hidden when its row lies at or below the covered bottom
         __m128 hidden = _mm_cmple_ps(_mm_cvtepi32_ps(e), _mm_add_ps(Y, _mm_set1_ps(0.5f)));
         __m128 visible = _mm_andnot_ps(hidden, active);
@@ -604,7 +605,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
             // a hidden previous slice's light is found only now that a visible one needs it
             __m128 relight = _mm_and_ps(visible, prev_hidden);
             if (_mm_movemask_ps(relight)) {
-                alignas(16) int32_t pc[4];
+                alignas(16) uint32_t pc[4];
                 _mm_store_si128((__m128i*)pc, prev_cell);
                 __m128 b, p;
                 light4(mf, pc, prev_fx, slice_lanes[si - 1].row_fraction, a, Dp, b, p);
