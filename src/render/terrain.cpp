@@ -356,7 +356,7 @@ template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const Qu
         _mm_store_si128((__m128i*)(nr.brightness + i), _mm_cvttps_epi32(clamp4(_mm_add_ps(s.B, _mm_mul_ps(s.dB, q)), zero, c255)));
         if constexpr (PAINTED)
             _mm_store_ps(nr.paint + i, _mm_add_ps(s.P, _mm_mul_ps(s.dP, q)));
-        nr.group[i >> 2] = group;
+        nr.group[(uint32_t)i >> 2] = group;
         if constexpr (PARK)
             _mm_store_ps(nr.step + i, s.step);
         // a second row when doubling and the row above still belongs to the span; a row that
@@ -548,7 +548,7 @@ template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
         _mm_store_si128((__m128i*)ps, pi);
         __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
                                    (int)terrain_palette[ps[3]]);
-        const int32_t group = nr.group[i0 >> 2];
+        const int32_t group = nr.group[(uint32_t)i0 >> 2];
         // paint: unmarked rows carry p = 0, whose weight 0 leaves the colour as it is
         const __m128 p = _mm_load_ps(nr.paint + i0);
         if ((group & GROUP_PAINTED) && _mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
