@@ -663,19 +663,12 @@ inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
     frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
 }
 
-// Pixels j..j+3 of row i (all inside the region) in the colours of the triangles that marked
-// them, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
-void resolve_four(int32_t i, int32_t j, const uint16_t* marks, int bits)
+// Pixels j..j+3 of row i (all inside the region) in the colours of the triangles in the low four
+// lanes of mark4, the lanes of `bits`, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
+void resolve_four(int32_t i, int32_t j, __m128i mark4, int bits)
 {
-    // unmarked lanes borrow a marked lane's triangle; most groups have none
-    uint16_t m[4];
-    if (bits == 0xF) {
-        for (int l = 0; l < 4; l++)
-            m[l] = marks[l];
-    } else {
-        for (int l = 0; l < 4; l++)
-            m[l] = bits >> l & 1 ? marks[l] : marks[__builtin_ctz((unsigned)bits)];
-    }
+    const uint16_t m[4] = {(uint16_t)_mm_extract_epi16(mark4, 0), (uint16_t)_mm_extract_epi16(mark4, 1),
+                           (uint16_t)_mm_extract_epi16(mark4, 2), (uint16_t)_mm_extract_epi16(mark4, 3)};
     // gradients_of() as lanes
     __m128 ax, ay, vbx, vby, vcx, vcy;
     const Corners v0 = corners_of(m[0]), v1 = corners_of(m[1]), v2 = corners_of(m[2]), v3 = corners_of(m[3]);
@@ -749,8 +742,11 @@ inline void resolve_group(int32_t i, int32_t j, uint16_t* marks, __m128i mark4)
     int bits = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_unpacklo_epi16(skip, skip))) & 0xF;
     if (bits == 0xF && _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_shufflelo_epi16(mark4, 0), mark4)) == 0xFFFF)
         resolve_uniform(i, j, marks[j]);
-    else if (bits)
-        resolve_four(i, j, marks + j, bits);
+    else if (bits) {
+        // the lanes not to colour borrow a marked lane's triangle, without a branch per lane
+        __m128i first = _mm_set1_epi16((int16_t)marks[j + __builtin_ctz((unsigned)bits)]);
+        resolve_four(i, j, _mm_or_si128(_mm_and_si128(skip, first), _mm_andnot_si128(skip, mark4)), bits);
+    }
     _mm_storel_epi64(reinterpret_cast<__m128i*>(marks + j), none);
 }
 
