@@ -663,6 +663,16 @@ inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
     frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
 }
 
+// Depth, red, green, blue of lane L's pixel, whose weights are lane L of beta and gamma, from
+// its triangle's terms k3, truncated.
+template <int L>
+inline __m128i lane_channels(const ColourTerms& k3, __m128 beta, __m128 gamma)
+{
+    __m128 b = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(beta), L * 0x55));
+    __m128 g = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(gamma), L * 0x55));
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(k3.base, _mm_mul_ps(k3.to_b, b)), _mm_mul_ps(k3.to_c, g)));
+}
+
 // Pixels j..j+3 of row i (all inside the region) in the colours of the triangles in the low four
 // lanes of mark4, the lanes of `bits`, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
 void resolve_four(int32_t i, int32_t j, __m128i mark4, int bits)
@@ -682,23 +692,16 @@ void resolve_four(int32_t i, int32_t j, __m128i mark4, int bits)
     const __m128 gx = _mm_mul_ps(_mm_sub_ps(ay, vby), inv), gy = _mm_mul_ps(_mm_sub_ps(vbx, ax), inv);
     // the colour terms as lanes: depth (unused), red, green, blue
     const ColourTerms t0 = colour_terms(v0), t1 = colour_terms(v1), t2 = colour_terms(v2), t3 = colour_terms(v3);
-    __m128 b0 = t0.base, b1 = t1.base, b2 = t2.base, b3 = t3.base;
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    __m128 e0 = t0.to_b, e1 = t1.to_b, e2 = t2.to_b, e3 = t3.to_b;
-    _MM_TRANSPOSE4_PS(e0, e1, e2, e3);
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half), asx);
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), asy);
     __m128 beta = _mm_add_ps(_mm_mul_ps(bx, px), _mm_mul_ps(by, dy));
     __m128 gamma = _mm_add_ps(_mm_mul_ps(gx, px), _mm_mul_ps(gy, dy));
-    __m128i rgb = _mm_set1_epi32((int32_t)0xFF000000u);
-    __m128 c0 = t0.to_c, c1 = t1.to_c, c2 = t2.to_c, c3 = t3.to_c;
-    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    // the channels pack without carries: each is 0..255 (see channels_in_range)
-    __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b1, _mm_mul_ps(e1, beta)), _mm_mul_ps(c1, gamma)));
-    __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b2, _mm_mul_ps(e2, beta)), _mm_mul_ps(c2, gamma)));
-    __m128i B = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(b3, _mm_mul_ps(e3, beta)), _mm_mul_ps(c3, gamma)));
-    rgb = _mm_or_si128(_mm_or_si128(rgb, R), _mm_or_si128(_mm_slli_epi32(G, 8), _mm_slli_epi32(B, 16)));
+    // Each pixel's depth (unused), red, green, blue from its own triangle's terms, as
+    // resolve_pixel() has them: no transposes, and the four pack into bytes together.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lane_channels<0>(t0, beta, gamma), lane_channels<1>(t1, beta, gamma)),
+                                     _mm_packs_epi32(lane_channels<2>(t2, beta, gamma), lane_channels<3>(t3, beta, gamma)));
+    __m128i rgb = _mm_or_si128(_mm_srli_epi32(bytes, 8), _mm_set1_epi32((int32_t)0xFF000000u));
     int32_t at = i * render_width + j;
     __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), _mm_set_epi32(8, 4, 2, 1)), _mm_setzero_si128());
     __m128i* pixels = reinterpret_cast<__m128i*>(frame_buffer + at);
