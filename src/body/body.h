@@ -29,6 +29,10 @@ inline float lerp(float a, float b, float w) { return a + (b - a) * w; }
 float rsqrt_newton(float x);
 // v scaled to unit length; the squared length gets 1e-10 so a zero vector stays finite.
 Vec3 normalise(Vec3 v);
+// Lane-wise arithmetic of the four-wide vertex pass, short to keep its formulas readable.
+inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
+inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
+inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 // normalise() of four vectors at once, x, y and z in lanes: the same operations per lane.
 inline void normalise_4(__m128& x, __m128& y, __m128& z)
 {

@@ -168,8 +168,6 @@ inline __m128 dot_4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m12
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
 }
-inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
 inline __m128 lanes_where(__m128i v, int32_t k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(k))); }
 
 // A quad of one bone class shades with its masks known: every lane takes a select's first

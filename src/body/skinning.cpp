@@ -266,10 +266,6 @@ void skin_vertex(uint32_t i, const MeshVertex& mv, Vec3 eye, ScreenBox& box)
         box.max_y = sv.sy;
 }
 
-inline __m128 add(__m128 a, __m128 b) { return _mm_add_ps(a, b); }
-inline __m128 sub(__m128 a, __m128 b) { return _mm_sub_ps(a, b); }
-inline __m128 mul(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
-
 // Running screen box of four lanes: minps(v, m) is v < m ? v : m, as the scalar test.
 struct WideBox {
     __m128 min_x, min_y, max_x, max_y;
