@@ -320,9 +320,10 @@ static struct NearRows {
     alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
 
-// The lanes set in a mask of four bits, as a lane mask.
+// Fields of a queued row group's flags: its slice's fog weight, and whether it has paint or doubled rows.
 static constexpr int32_t GROUP_FOG = 255, GROUP_PAINTED = 256, GROUP_DOUBLED = 512;
 
+// The lanes set in a mask of four bits, as a lane mask.
 static inline __m128i lane_mask(int bits)
 {
     const __m128i bit = _mm_setr_epi32(1, 2, 4, 8);
@@ -599,7 +600,8 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
         const __m128 fz = sl.row_fraction;
         __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(cam_y, heights4(c, fx, fz)), sl.scale), centre_y);
         // a slice is hidden when its row lies at or below the covered bottom
-        __m128 hidden = _mm_cmple_ps(_mm_cvtepi32_ps(e), _mm_add_ps(Y, _mm_set1_ps(0.5f)));
+        const __m128 Y5 = _mm_add_ps(Y, _mm_set1_ps(0.5f));
+        __m128 hidden = _mm_cmple_ps(_mm_cvtepi32_ps(e), Y5);
         __m128 visible = _mm_andnot_ps(hidden, active);
         if (_mm_movemask_ps(visible)) {
             // a hidden previous slice's light is found only now that a visible one needs it
@@ -614,12 +616,12 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
             }
             __m128 B, P;
             light4(mf, c, fx, fz, a, d, B, P);
-            __m128 Y5 = _mm_add_ps(Y, _mm_set1_ps(0.5f));
             // the new covered bottom; the upper limit only matters for rows that are not numbers
             // or lie past the frame, which would otherwise run the span far out of it
             __m128i e2 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(Y5, zero), _mm_set1_ps((float)mf.height)));
-            __m128 span = _mm_max_ps(_mm_sub_ps(Yp, Y), _mm_set1_ps(0.001f));
-            __m128 step = _mm_div_ps(_mm_sub_ps(d, Dp), _mm_sub_ps(Yp, Y));
+            const __m128 rows = _mm_sub_ps(Yp, Y);
+            __m128 span = _mm_max_ps(rows, _mm_set1_ps(0.001f));
+            __m128 step = _mm_div_ps(_mm_sub_ps(d, Dp), rows);
             __m128 twice = _mm_and_ps(_mm_and_ps(doubling, _mm_cmplt_ps(step, _mm_set1_ps(0.042f))),
                                       _mm_and_ps(_mm_cmpeq_ps(P, zero), _mm_cmpeq_ps(Pp, zero)));
             __m128 emit = _mm_and_ps(visible, _mm_castsi128_ps(_mm_cmpgt_epi32(e, e2)));

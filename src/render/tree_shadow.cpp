@@ -32,18 +32,14 @@ static void cast_tree(const SceneObject& o, float c, float strength)
 {
     const float g = o.x + 32.0f, H = o.height, W = o.width;
     const int variant = o.tag < 0 ? 0 : (o.tag >= TREE_VARIANTS ? TREE_VARIANTS - 1 : o.tag);
-    // the shadow falls towards -x, at most (9 + H) c metres long; the ends are limited to one
-    // column past the map before they become integers, so no value overflows the cast
-    int j0 = (int)clamp_safe(4.0f * (g - (9.0f + H) * c), -1.0f, (float)TREE_SHADOW_COLUMNS);
-    int j1 = (int)clamp_safe(4.0f * g, -1.0f, (float)TREE_SHADOW_COLUMNS);
-    j0 = j0 < 0 ? 0 : j0;
-    j1 = j1 > TREE_SHADOW_COLUMNS - 1 ? TREE_SHADOW_COLUMNS - 1 : j1;
+    // the shadow falls towards -x, at most (9 + H) c metres long; the ends are limited to the
+    // map before they become integers, so no value overflows the cast
+    int j0 = (int)clamp_safe(4.0f * (g - (9.0f + H) * c), 0.0f, (float)TREE_SHADOW_COLUMNS);
+    int j1 = (int)clamp_safe(4.0f * g, -1.0f, (float)(TREE_SHADOW_COLUMNS - 1));
     for (int j = j0; j <= j1; j++) {
         const float u = (float)j / 4.0f, v = (g - u) / 2.0f; // and drifts towards -z by half that
-        int k0 = (int)clamp_safe(8.0f * (32.0f - W / 2.0f + o.z - v), -1.0f, (float)TREE_SHADOW_ROWS);
-        int k1 = (int)clamp_safe(8.0f * (o.z - v + W / 2.0f + 32.0f), -1.0f, (float)TREE_SHADOW_ROWS);
-        k0 = k0 < 0 ? 0 : k0;
-        k1 = k1 > TREE_SHADOW_ROWS - 1 ? TREE_SHADOW_ROWS - 1 : k1;
+        int k0 = (int)clamp_safe(8.0f * (32.0f - W / 2.0f + o.z - v), 0.0f, (float)TREE_SHADOW_ROWS);
+        int k1 = (int)clamp_safe(8.0f * (o.z - v + W / 2.0f + 32.0f), -1.0f, (float)(TREE_SHADOW_ROWS - 1));
         for (int k = k0; k <= k1; k++) {
             const float kz = (float)k / 8.0f - 32.0f;
             float D = (o.ground_y - (g - u) / c - terrain_height(u - 32.0f, kz)) / H;
