@@ -280,34 +280,32 @@ void smooth_pixel(int32_t at, int32_t w)
     frame_buffer[at] = blend_rgb(frame_buffer[at], frame_buffer[from], a);
 }
 
-// In place, left to right and top down: a pixel may blend with a neighbour smoothed just before.
+// Row i of the box, once rows i - 1 .. i + 1 have their mask and colour and row i - 1 is
+// smoothed: in place, left to right, so a pixel may blend with a neighbour smoothed just before.
 // Inside the box the mask holds only 0 and 1, so sixteen pixels at a time show which are outline.
-// Row i of the box, once rows i - 1 .. i + 1 have their mask and colour and row i - 1 is smoothed.
 void smooth_row(const RiderBox& box, int32_t i)
 {
     int32_t w = render_width;
     int32_t col_end = box.max_x < render_width - 1 ? box.max_x : render_width - 1;
     int32_t col_start = box.min_x + 1 > 1 ? box.min_x + 1 : 1;
-    {
-        const uint8_t* m = rider_mask + i * w;
-        int32_t c = col_start;
-        for (; c + 16 <= col_end; c += 16) {
-            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c));
-            __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c - 1));
-            __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c + 1));
-            __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c - w));
-            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c + w));
-            __m128i outline = _mm_andnot_si128(_mm_and_si128(_mm_and_si128(l, r), _mm_and_si128(u, d)), here);
-            int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(outline, _mm_setzero_si128())) ^ 0xFFFF;
-            while (bits) {
-                smooth_pixel(i * w + c + __builtin_ctz((unsigned)bits), w);
-                bits &= bits - 1;
-            }
+    const uint8_t* m = rider_mask + i * w;
+    int32_t c = col_start;
+    for (; c + 16 <= col_end; c += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c));
+        __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c - 1));
+        __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c + 1));
+        __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c - w));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + c + w));
+        __m128i outline = _mm_andnot_si128(_mm_and_si128(_mm_and_si128(l, r), _mm_and_si128(u, d)), here);
+        int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(outline, _mm_setzero_si128())) ^ 0xFFFF;
+        while (bits) {
+            smooth_pixel(i * w + c + __builtin_ctz((unsigned)bits), w);
+            bits &= bits - 1;
         }
-        for (; c < col_end; c++)
-            if (m[c])
-                smooth_pixel(i * w + c, w);
     }
+    for (; c < col_end; c++)
+        if (m[c])
+            smooth_pixel(i * w + c, w);
 }
 
 // True when the triangle is not drawn: seen from behind (unless double-sided) or nearly
