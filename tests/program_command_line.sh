@@ -20,6 +20,17 @@ code=$?
 [ "$code" -eq 0 ] || { echo "--version exited $code"; exit 1; }
 grep -Eqx 'Quelvarin [0-9]+\.[0-9]+\.[0-9]+' <<<"$out" || { echo "--version printed '$out'"; exit 1; }
 
+# a text that cannot be written (a full disk, a closed output) is an error, reported on stderr
+for arg in --help --version; do
+  for to in /dev/full closed; do
+    if [ "$to" = closed ]; then run "$arg" >&- 2>"$work/err"; else run "$arg" >"$to" 2>"$work/err"; fi
+    code=$?
+    [ "$code" -ne 0 ] || { echo "$arg into $to exited 0"; exit 1; }
+    grep -q "write error" "$work/err" || { echo "$arg into $to printed '$(cat "$work/err")' on stderr"; exit 1; }
+    rm "$work/err"
+  done
+done
+
 [ "$(ls "$work")" = quelvarin ] || { echo "files appeared: $(ls "$work")"; exit 1; }
 # anything else still starts the game, which here finds no data
 run --helpme >/dev/null

@@ -11,6 +11,10 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 cp "$game" "$work/Quelvarin"
 cp "$assets/Quelvarin.dat" "$assets/Quelvarin.fm" "$work/"
+# links under the screenshot names are replaced, never written through
+echo keep > "$work/kept.txt"
+ln -s kept.txt "$work/native0.ppm"
+ln -s "$work/made.txt" "$work/native1.ppm"
 (cd "$work" && QUELV_TEST_SHOTS=1 ./Quelvarin --test) > "$work/out.txt"
 code=$?
 cat "$work/out.txt"
@@ -28,6 +32,11 @@ for i in 0 1 2 3 4; do
   [ -s "$work/native$i.ppm" ] || { echo "no screenshot $i"; exit 1; }
 done
 [ "$(head -c 15 "$work/native0.ppm")" = "$(printf 'P6\n1280 720\n255')" ] || { echo "bad screenshot header"; exit 1; }
+[ "$(cat "$work/kept.txt")" = keep ] || { echo "a screenshot was written through a link"; exit 1; }
+[ ! -e "$work/made.txt" ] || { echo "a screenshot was created through a link"; exit 1; }
+for i in 0 1; do
+  [ ! -L "$work/native$i.ppm" ] || { echo "screenshot $i is still a link"; exit 1; }
+done
 
 # Runs test mode in $work, giving up after a minute (a hang is a failure); sets code and out.
 run_test_mode() {

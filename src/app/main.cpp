@@ -1,10 +1,13 @@
 // Program entry and the frame loop: the only code that talks to SDL.
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/assets.h"
 #include "app/controller.h"
@@ -32,11 +35,25 @@ static void radio_self_check()
     radio_track = 0;
 }
 
+// Each screenshot is a new file: whatever stood under the name (a link above all) is removed,
+// not written through.
+static FILE* create_new_file(const char* name)
+{
+    unlink(name);
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return nullptr;
+    FILE* f = fdopen(fd, "wb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 static void write_screenshot(int frame)
 {
     char* name = (char*)scratch;
     snprintf(name, 50, "native%d.ppm", frame);
-    FILE* f = fopen(name, "wb");
+    FILE* f = create_new_file(name);
     if (!f)
         return;
     fprintf(f, "P6\n%d %d\n255\n", render_width, render_height);
@@ -75,6 +92,29 @@ static const char USAGE[] =
     "  QUELV_TEST_SHOTS  set with --test: write each frame as nativeN.ppm into the\n"
     "                    program's folder\n";
 
+// Prints an answer to --help or --version; a text that cannot be written is an error, as a
+// full disk or a closed pipe must not pass for success.
+static int answer(const char* text)
+{
+    fputs(text, stdout);
+    if (fflush(stdout) != 0 || ferror(stdout) || fclose(stdout) != 0) {
+        fprintf(stderr, "quelvarin: write error: %s\n", strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// SDL falls back to a driver without a window when it finds no display; that is wanted only
+// when SDL_VIDEODRIVER asks for it (headless tests), never on a plain start.
+static bool display_found()
+{
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if (asked && asked[0])
+        return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
 // Releases what SDL opened before SDL_Quit, so that an exit leaves nothing behind.
 static void close_sdl(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, SDL_AudioDeviceID audio)
 {
@@ -91,24 +131,29 @@ static void close_sdl(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* t
 int main(int argc, char** argv)
 {
     // answered before anything is loaded or opened
-    if (argc > 1 && strcmp(argv[1], "--help") == 0) {
-        fputs(USAGE, stdout);
-        return 0;
-    }
-    if (argc > 1 && strcmp(argv[1], "--version") == 0) {
-        puts("Quelvarin " QUELV_VERSION);
-        return 0;
-    }
+    if (argc > 1 && strcmp(argv[1], "--help") == 0)
+        return answer(USAGE);
+    if (argc > 1 && strcmp(argv[1], "--version") == 0)
+        return answer("Quelvarin " QUELV_VERSION "\n");
     if (!enter_program_directory())
         return 1;
     if (!load_assets()) {
         puts("Keep Quelvarin.dat beside Quelvarin.");
         return 1;
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         puts(SDL_GetError());
         return 2;
     }
+    if (!display_found()) {
+        puts("no display found: start Quelvarin in a desktop session (SDL_VIDEODRIVER=dummy runs it without one)");
+        SDL_Quit();
+        return 3;
+    }
+    // a sound system that cannot start leaves the game silent, not stopped
+    bool sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!sound)
+        fprintf(stderr, "quelvarin: no sound: %s\n", SDL_GetError());
     SDL_Window* window = SDL_CreateWindow("Quelvarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
@@ -125,7 +170,7 @@ int main(int argc, char** argv)
     want.format = AUDIO_S16LSB;
     want.channels = 1;
     want.samples = 768;
-    SDL_AudioDeviceID audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    SDL_AudioDeviceID audio = sound ? SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0) : 0;
     if (audio)
         SDL_PauseAudioDevice(audio, 0);
 
