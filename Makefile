@@ -1,22 +1,17 @@
-# Set-up and everyday commands over CMake. `make run` plays, `make test` checks everything.
+# Everyday commands over CMake. The two set-up commands, ./play and ./check, install the Debian
+# packages of dist/packages-play and dist/packages-test and then run `make run` and `make test`.
 JOBS ?= $(shell nproc)
 BUILD := build
-PACKAGES := cmake make g++ pkg-config libsdl2-dev libgtest-dev libbenchmark-dev libfreetype-dev libpng-dev \
-            fonts-dejavu-core clang libclang-rt-14-dev \
-            desktop-file-utils appstream man-db file dpkg-dev lintian
 PREFIX ?= /usr/local
 
-.PHONY: deps build run test unit sanitize fuzz bench install package clean
+.PHONY: deps deps-test build run test unit sanitize fuzz bench install package clean
 
+# What building and playing need; deps-test adds what the tests need.
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	  else \
-	    echo "Missing packages. Run:"; echo "  sudo apt-get install -y $$missing"; exit 1; \
-	  fi; \
-	fi
+	@dist/install-packages dist/packages-play
+
+deps-test:
+	@dist/install-packages dist/packages-play dist/packages-test
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -28,12 +23,12 @@ run: build
 # Unit and whole-program tests, the same tests under ASan and UBSan, then a short fuzzing budget.
 test: unit sanitize fuzz
 
-unit: build
+unit: deps-test build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The game, the tests and the tools under ASan and UBSan with leak detection: every unit test,
 # the whole-program test and the short soak. No suppressions are needed with SDL's dummy drivers.
-sanitize: build
+sanitize: deps-test build
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DQUELV_SANITIZE=ON -DQUELV_BAKE=OFF \
 	      -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD)
 	cmake --build build-asan -j $(JOBS)
@@ -46,7 +41,7 @@ sanitize: build
 FUZZ_SECONDS ?=
 FUZZ_MESH_LEN ?= 16384
 FUZZ_RUN = -print_final_stats=1 -artifact_prefix=build-fuzz/crash-
-fuzz: build
+fuzz: deps-test build
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DQUELV_FUZZ=ON -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD) \
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
@@ -71,11 +66,11 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A .deb for /usr in build/, checked by lintian.
-package: build
+package: deps-test build
 	cd $(BUILD) && cpack -G DEB
 	lintian --display-info $(BUILD)/quelvarin_*.deb
 
-bench: build
+bench: deps-test build
 	./$(BUILD)/quelvarin_bench
 
 clean:
