@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: deps deps-test build run test unit sanitize fuzz bench install package clean
+.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install package clean
 
 # What building and playing need; deps-test adds what the tests need.
 deps:
@@ -72,6 +72,10 @@ package: deps-test build
 
 bench: deps-test build
 	./$(BUILD)/quelvarin_bench
+
+# Instructions per pixel of each pass of the benchmark scenes under callgrind (needs valgrind).
+costs: deps-test build
+	sh tools/pass_costs.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
