@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install package clean
+.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install package clean web
 
 # What building and playing need; deps-test adds what the tests need.
 deps:
@@ -77,5 +77,13 @@ bench: deps-test build
 costs: deps-test build
 	sh tools/pass_costs.sh $(BUILD)
 
+# The game as a static web page in build-web/, with the data files of the native build.
+# Debian's emscripten finds its node modules in Debian's folder, whichever node runs it.
+WEB := build-web
+web: deps-test build
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-emcc -DCMAKE_BUILD_TYPE=Release \
+	      -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD) -DQUELV_WEB_DIR=$(CURDIR)/$(WEB)
+	NODE_PATH=/usr/share/nodejs cmake --build build-emcc -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-emcc $(WEB)

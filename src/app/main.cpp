@@ -11,6 +11,7 @@
 
 #include "app/assets.h"
 #include "app/controller.h"
+#include "app/frame_loop.h"
 #include "audio/audio.h"
 #include "game/game.h"
 #include "game/input.h"
@@ -19,21 +20,6 @@
 
 // One buffer for the audio block and for a screenshot's file name.
 static int16_t scratch[1536];
-
-// Checks that each radio track is long and not silent at its start; exits 8 otherwise.
-static void radio_self_check()
-{
-    for (int i = 0; i < 3; i++) {
-        radio_track = i;
-        float sum = 0.0f;
-        for (int k = 0; k < 24000; k++)
-            sum += fabsf(radio_sample());
-        if (sum < 100.0f || radio_length[i] < 1440000)
-            exit(8);
-        printf("Radio %d %u samples %.3f average\n", i, radio_length[i], (double)(sum * (1.0f / 24000.0f)));
-    }
-    radio_track = 0;
-}
 
 // Each screenshot is a new file: whatever stood under the name (a link above all) is removed,
 // not written through.
@@ -177,7 +163,8 @@ int main(int argc, char** argv)
     bool test_mode = false;
     int test_frame = 0;
     if (argc > 1 && strcmp(argv[1], "--test") == 0) {
-        radio_self_check();
+        if (!radio_self_check())
+            exit(8);
         test_mode = true;
     }
     // after the start-up and apart from it: without controllers the game starts and exits as ever
@@ -214,16 +201,8 @@ int main(int argc, char** argv)
             mask = test_script_mask(test_frame);
         game_update(mask, (float)(uint32_t)(now - last_ticks) * 0.001f);
 
-        int32_t w = 1280, h = 720;
-        if (game_state != STATE_TITLE) {
-            if (quality == 0) {
-                w = 640;
-                h = 360;
-            } else if (quality == 1) {
-                w = 960;
-                h = 540;
-            }
-        }
+        int32_t w, h;
+        frame_render_size(&w, &h);
         render_frame(w, h);
 
         if (audio && SDL_GetQueuedAudioSize(audio) <= 4799) {
@@ -247,14 +226,13 @@ int main(int argc, char** argv)
         SDL_RenderPresent(renderer);
 
         if (test_mode) {
-            printf("Frame %d stage %d help %d size %dx%d\n", test_frame, game_state, help_shown ? 1 : 0, render_width,
-                   render_height);
+            print_test_frame(test_frame);
             if (getenv("QUELV_TEST_SHOTS"))
                 write_screenshot(test_frame);
             test_frame++;
             if (test_frame == 5) {
                 fflush(stdout);
-                bool passed = help_shown && game_state == STATE_PAUSED;
+                bool passed = test_mode_passed();
                 close_sdl(window, renderer, texture, audio); // on a failure too
                 return passed ? 0 : 7;
             }
