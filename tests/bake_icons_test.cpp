@@ -7,7 +7,7 @@
 #include "app/assets.h"
 #include "baked_files.h"
 
-#include "../tools/bake/icons.cpp"
+#include "../tools/bake/images/icons.cpp"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "world/world.h"
 
 // The baker's painters, compiled into the test so it can paint the blocks itself.
-#include "../tools/bake/images.cpp"
-#include "../tools/bake/images_backdrops.cpp"
-#include "../tools/bake/images_rock.cpp"
-#include "../tools/bake/images_snow.cpp"
-#include "../tools/bake/images_titles.cpp"
-#include "../tools/bake/images_trees.cpp"
-#include "../tools/bake/paint.cpp"
-#include "../tools/bake/paint_landscape.cpp"
+#include "../tools/bake/images/images.cpp"
+#include "../tools/bake/images/backdrops.cpp"
+#include "../tools/bake/images/rock.cpp"
+#include "../tools/bake/images/snow.cpp"
+#include "../tools/bake/images/titles.cpp"
+#include "../tools/bake/images/trees.cpp"
+#include "../tools/bake/images/paint.cpp"
+#include "../tools/bake/images/paint_landscape.cpp"
 // (the posters' rider, poster_rider.cpp, is compiled in bake_posters_test.cpp: it needs the
 // body's headers, whose colour record shares its name with the painters')
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../tools/bake/png_write.cpp"
+#include "../tools/bake/images/png_write.cpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ui_test_support.h"
 
 // The poster rider itself; bake_images_test.cpp links against it.
-#include "../tools/bake/poster_rider.cpp"
+#include "../tools/bake/images/poster_rider.cpp"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "baked_files.h"
 
 // The baker's music sources, compiled into the test so it can render the radio itself.
-#include "../tools/bake/music_effects.cpp"
-#include "../tools/bake/music_home.cpp"
-#include "../tools/bake/music_master.cpp"
-#include "../tools/bake/music_rope.cpp"
-#include "../tools/bake/music_score.cpp"
-#include "../tools/bake/music_synth.cpp"
-#include "../tools/bake/music_tracking.cpp"
-#include "../tools/bake/radio.cpp"
+#include "../tools/bake/music/effects.cpp"
+#include "../tools/bake/music/home.cpp"
+#include "../tools/bake/music/master.cpp"
+#include "../tools/bake/music/rope.cpp"
+#include "../tools/bake/music/score.cpp"
+#include "../tools/bake/music/synth.cpp"
+#include "../tools/bake/music/tracking.cpp"
+#include "../tools/bake/music/radio.cpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The body shadow's hull over the shipped rider mesh, as the baker builds it
-// (tools/bake/mesh_hull.cpp): thirteen closed parts, each a coarse sampling of one of the
+// (tools/bake/mesh/hull.cpp): thirteen closed parts, each a coarse sampling of one of the
 // mesh's own tubes.
 #include "render/shadow_hull.h"
 

@@ -10,8 +10,8 @@
 
 #include "app/assets.h"
 #include "bake.h"
-#include "icons.h"
-#include "png_write.h"
+#include "images/icons.h"
+#include "images/png_write.h"
 
 static bool write_file(const std::string& path, const uint8_t* data, size_t size)
 {

@@ -1,3 +1,5 @@
+// music/: Quelvarin.fm, the radio's three tracks as unsigned 8-bit samples, composed in code
+// (rope.cpp, tracking.cpp, home.cpp), synthesised, mastered and written by radio.cpp.
 // The radio's synthesiser, effects and score helpers, shared by the three compositions.
 // Only + - * / and sqrt of single floats with our own sine and exponential: the same bytes on every machine.
 #pragma once
@@ -11,7 +13,7 @@ inline constexpr int MUSIC_RATE = 24000; // samples per second of the radio file
 inline constexpr float TWO_PI = 6.2831853f;
 using Bus = std::vector<float>; // one mono signal of a track, added into by the voices
 
-// ---- arithmetic (music_synth.cpp)
+// ---- arithmetic (synth.cpp)
 float exp2_fast(float x);       // 2^x
 float exp_fast(float x);        // e^x
 float soft_clip(float x);       // smooth saturation into (-1, 1)
@@ -64,7 +66,7 @@ inline SvfOut svf_step(Svf& f, float x)
     return {v2, v1, x - f.k * v1 - v2};
 }
 
-// ---- voices (music_synth.cpp)
+// ---- voices (synth.cpp)
 // A subtractive voice: oscillators per note, one filter and one drive for the whole chord.
 struct Patch {
     float saw = 0, square = 0, sine = 0, noise = 0, sub = 0;             // levels; sub is a square an octave down
@@ -103,7 +105,7 @@ void play_clap(Bus& bus, int at, float velocity, Noise& n);
 // A soft brush or shaker swish: band noise with a slow attack.
 void play_swish(Bus& bus, int at, float velocity, float attack, float decay, float hz, Noise& n);
 
-// ---- effects (music_effects.cpp)
+// ---- effects (effects.cpp)
 void mix_into(Bus& to, const Bus& from, float gain);
 // One instrument's bus in the final mix: its level, and the share of it sent on into the room.
 struct Stem {
@@ -127,7 +129,7 @@ void tape_stop(Bus& b, int from, int to);
 void tape_start(Bus& b, int from, int to); // the motor catches up, a little sharp, and lands in time
 void wobble(Bus& b, int from, int to, float depth_ms, float rate_hz);
 
-// ---- score (music_score.cpp)
+// ---- score (score.cpp)
 struct Clock {
     float bpm;
     float swing;         // 0 straight; 0.2 delays the off-beat sixteenths by a fifth of a sixteenth
@@ -162,7 +164,7 @@ void compose_cut_the_rope(Bus& out);
 void compose_tracking_error(Bus& out);
 void compose_long_way_home(Bus& out);
 // Levels a mix to a loudness (RMS as the game will play it), limits its peaks, undoes the game's
-// signed-square playback in advance and writes unsigned 8-bit with dither (music_master.cpp).
+// signed-square playback in advance and writes unsigned 8-bit with dither (master.cpp).
 void master_track(const Bus& mix, float loudness, std::vector<uint8_t>& bytes, uint32_t seed);
 
 } // namespace music

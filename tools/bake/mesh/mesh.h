@@ -1,3 +1,5 @@
+// mesh/: the rider mesh, the tail of Quelvarin.dat after block 7 (body, head, board and the
+// shadow hull's parts), built from code in the skeleton's bone spaces.
 // The rider mesh under construction: closed tubes laid out ring by ring in a bone's local space,
 // and the part list that the shadow hull is sampled from.
 #pragma once

@@ -2,7 +2,7 @@
 // goggles whose lens carries the colour the shading reflects the sky in.
 #include <cmath>
 
-#include "mesh_build.h"
+#include "mesh.h"
 
 static constexpr float PI = 3.14159265f;
 static constexpr uint32_t LENS = LENS_COLOUR; // the shading mirrors the sky on exactly this colour

@@ -2,7 +2,7 @@
 // Y up from the deck, Z toward the toe edge.
 #include <cmath>
 
-#include "mesh_build.h"
+#include "mesh.h"
 
 static constexpr float PI = 3.14159265f;
 static constexpr float BOARD_HALF_LENGTH = 0.78f;

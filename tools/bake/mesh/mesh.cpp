@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bake.h"
-#include "mesh_build.h"
+#include "mesh.h"
 #include "render/shadow_hull.h"
 
 static constexpr float SIDEWALL_NORMAL_Y = 0.26f; // sin 15 degrees
@@ -23,7 +23,7 @@ static void write_hull_source(const char* path, const std::vector<uint32_t>& ver
     if (!f)
         return;
     fprintf(f, "// The body shadow's hull over the shipped rider mesh, as the baker builds it\n"
-               "// (tools/bake/mesh_hull.cpp): thirteen closed parts, each a coarse sampling of one of the\n"
+               "// (tools/bake/mesh/hull.cpp): thirteen closed parts, each a coarse sampling of one of the\n"
                "// mesh's own tubes.\n"
                "#include \"render/shadow_hull.h\"\n\n"
                "const uint32_t shadow_hull_vertices[SHADOW_HULL_VERTICES] = {\n");

@@ -1,5 +1,6 @@
-// The HUD font, rasterised from DejaVu Sans Condensed Bold with FreeType: 59 glyphs from space
-// to Z, each 40 x 56 coverage bytes, narrowed to sit well within the game's fixed advances.
+// font/: block 7 of Quelvarin.dat, the HUD font, rasterised with FreeType from DejaVu Sans
+// Condensed Bold (Debian fonts-dejavu-extra): 59 glyphs from space to Z, each 40 x 56 coverage
+// bytes, narrowed to sit well within the game's fixed advances.
 #include <cstdio>
 #include <cstring>
 
@@ -48,7 +49,7 @@ bool bake_font(uint8_t* block7)
         return false;
     FT_Face face;
     if (FT_New_Face(lib, FONT_PATH, 0, &face) != 0) {
-        fprintf(stderr, "quelvarin_bake: cannot open %s (Debian package fonts-dejavu-core)\n", FONT_PATH);
+        fprintf(stderr, "quelvarin_bake: cannot open %s (Debian package fonts-dejavu-extra)\n", FONT_PATH);
         FT_Done_FreeType(lib);
         return false;
     }

@@ -2,7 +2,7 @@
 // segment in its bone's local space and long enough to reach into its neighbour at the joint.
 #include <cmath>
 
-#include "mesh_build.h"
+#include "mesh.h"
 
 static constexpr uint32_t JACKET = 0xE4572E;      // red enough for the jacket shading
 static constexpr uint32_t YOKE = 0x2B3A4A;        // dark shoulders and cuffs

@@ -1,3 +1,6 @@
+// images/: every picture of Quelvarin.dat, blocks 0 to 6 (backdrops, tree atlas, rock, snow
+// noise, title posters), and the desktop icons cut from the first poster, painted from our own
+// noise and light; the posters' rider is the baked mesh drawn by the game's renderer.
 // The image painters of the baker, one per block; each fills its whole block.
 #pragma once
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The shadow hull: thirteen coarse closed tubes sampled from the rider's own tubes (every few rings,
 // every few segments, and their poles), so the hull is always made of vertices the mesh really has.
-#include "mesh_build.h"
+#include "mesh.h"
 
 // One hull part: a tube of the mesh sampled at `rings` rings (spread evenly over its rings but the
 // last `dropped` ones) and `segs` segments, closed by the tube's first pole and `end_pole`, which

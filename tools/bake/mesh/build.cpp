@@ -2,7 +2,7 @@
 // and given smoothed outward normals.
 #include <cmath>
 
-#include "mesh_build.h"
+#include "mesh.h"
 
 void superellipse(float t, float exponent, float& c, float& s)
 {

@@ -1,4 +1,4 @@
-// The radio file: the three tracks composed in music_*.cpp, rendered in parallel, mastered to
+// The radio file: the three tracks composed in this folder, rendered in parallel, mastered to
 // unsigned 8-bit and written one after the other, each behind its 32-bit little-endian length.
 #include <functional>
 #include <thread>
