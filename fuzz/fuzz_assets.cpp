@@ -1,5 +1,5 @@
 // Fuzzes the mesh validator alone, fast: whatever it accepts must hold counts within their
-// limits, a length that matches them and only finite vertices within the mesh bounds.
+// limits, a length that matches them and only finite vertices.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t* p = data + 8 + 32 * v;
         for (int i = 0; i < 6; i++)
             if (!std::isfinite(number(p + 4 * i)))
-                abort();
-        for (int i = 0; i < 3; i++)
-            if (std::fabs(number(p + 4 * i)) > MESH_MAX_COORDINATE)
                 abort();
         if (word(p + 24) > 10)
             abort();

@@ -1,6 +1,7 @@
 // Validation of the asset file and the tolerant reading of the radio file.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,43 +87,52 @@ TEST(AssetFile, RejectsMalformedFiles)
     EXPECT_FALSE(unpack_assets(nullptr, -1));
 }
 
-// Meshes of the right length whose numbers no rider can have: the renderer would turn them
-// into NaN screen positions, table indices far outside their tables or signed overflow.
-TEST(AssetFile, RejectsMeshesWithNonFiniteOrAbsurdVertices)
+// A mesh of the right length is refused only for a number that is not one: NaN or an infinity
+// in any position or normal field, at the first vertex or one in the middle of the table.
+TEST(AssetFile, RejectsMeshesWithNonFiniteVertices)
 {
     const float nan = std::nanf(""), inf = INFINITY;
+    for (int word = 0; word < 6; word++) // 0..2 position, 3..5 normal
+        for (float value : {nan, -nan, inf, -inf})
+            for (uint32_t at : {0u, 6u}) {
+                auto f = asset_file(7, 2);
+                memcpy(f.data() + ASSET_BLOCKS_TOTAL + 8 + 32 * at + 4 * word, &value, 4);
+                uint32_t generation = mesh_generation;
+                EXPECT_FALSE(unpack(f)) << "field " << word << " = " << value << " at vertex " << at;
+                EXPECT_EQ(mesh_generation, generation);
+            }
+    // a NaN bit pattern in the bone field is an out-of-range bone
+    auto f = asset_file(7, 2);
+    uint32_t nan_bits = 0x7FC00000u;
+    memcpy(f.data() + ASSET_BLOCKS_TOTAL + 8 + 32 * 3 + 24, &nan_bits, 4);
+    EXPECT_FALSE(unpack(f));
+}
+
+// Every finite number is content laid out right: far out, tiny, a normal of any length or none.
+TEST(AssetFile, AcceptsMeshesOfAnyFiniteNumbers)
+{
     struct Case {
         const char* what;
         int word; // 0..2 position, 3..5 normal
         float value;
     } cases[] = {
-        {"NaN position x", 0, nan},   {"NaN position y", 1, nan},     {"infinite position z", 2, inf},
-        {"-inf position x", 0, -inf}, {"1e30 position y", 1, 1e30f},  {"position 2.5 m out", 2, -2.5f},
-        {"NaN normal x", 3, nan},     {"infinite normal z", 5, inf},  {"1e30 normal y", 4, 1e30f},
-        {"zero normal", 4, 0.0f},     {"normal of length 0.005", 4, 0.005f},
+        {"position 2.5 m out", 2, -2.5f}, {"position 1e30", 0, 1e30f},    {"position -1e30", 1, -1e30f},
+        {"position 1e-30", 2, 1e-30f},    {"largest float", 0, FLT_MAX},  {"smallest subnormal", 1, FLT_TRUE_MIN},
+        {"zero normal", 4, 0.0f},         {"normal of length 0.005", 4, 0.005f}, {"normal of length 150", 4, 150.0f},
+        {"normal 1e30", 5, 1e30f},        {"normal -0", 4, -0.0f},
     };
-    for (const Case& c : cases) {
-        for (uint32_t at : {0u, 6u}) { // the first vertex and one in the middle of the table
+    for (const Case& c : cases)
+        for (uint32_t at : {0u, 6u}) {
             auto f = asset_file(7, 2);
             memcpy(f.data() + ASSET_BLOCKS_TOTAL + 8 + 32 * at + 4 * c.word, &c.value, 4);
             uint32_t generation = mesh_generation;
-            EXPECT_FALSE(unpack(f)) << c.what << " at vertex " << at;
-            EXPECT_EQ(mesh_generation, generation) << c.what;
+            EXPECT_TRUE(unpack(f)) << c.what << " at vertex " << at;
+            EXPECT_EQ(mesh_generation, generation + 1) << c.what;
         }
-    }
-    // The vertex has no weight field: binding weights come from the position (rejected above),
-    // and a NaN bit pattern in the bone field is an out-of-range bone.
-    auto f = asset_file(7, 2);
-    uint32_t nan_bits = 0x7FC00000u;
-    memcpy(f.data() + ASSET_BLOCKS_TOTAL + 8 + 32 * 3 + 24, &nan_bits, 4);
-    EXPECT_FALSE(unpack(f));
-    // the bounds still leave room: 1.95 m out, normals from 0.02 to 90 long, any colour
-    struct Edge { int word; float value; } edges[] = {{0, 1.95f}, {2, -1.95f}, {4, 0.02f}, {4, 90.0f}};
-    for (const Edge& e : edges) {
-        auto ok = asset_file(7, 2);
-        memcpy(ok.data() + ASSET_BLOCKS_TOTAL + 8 + 32 * 2 + 4 * e.word, &e.value, 4);
-        EXPECT_TRUE(unpack(ok)) << e.word << " " << e.value;
-    }
+    // the largest mesh with every byte zero: no normals, every vertex on the board's centre
+    auto zeros = asset_file(16384, 32000);
+    memset(zeros.data() + ASSET_BLOCKS_TOTAL + 8, 0, 32 * 16384);
+    EXPECT_TRUE(unpack(zeros));
 }
 
 TEST(AssetFile, LargeTailIsRejectedBeforeItsCountsAreRead)

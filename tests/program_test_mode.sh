@@ -87,14 +87,28 @@ run_test_mode
 [ "$out" = "Keep Quelvarin.dat beside Quelvarin." ] || { echo "a pipe for the asset file: printed '$out'"; exit 1; }
 rm "$work/Quelvarin.dat"
 
-# A mesh of the right length whose first vertex sits at NaN is refused like any bad file
-# (with the radio back, so that nothing else stops the run first).
-cp "$work/baked.dat" "$work/Quelvarin.dat"
+# A mesh of the right length with a number that is not one in its first vertex (position x,
+# normal y) is refused like any bad file; with finite numbers, however odd, the game runs its
+# frames. The radio is back, so that nothing else stops the run first.
 cp "$work/baked.fm" "$work/Quelvarin.fm"
-printf '\x00\x00\xc0\x7f' | dd of="$work/Quelvarin.dat" bs=1 seek=$((32549116 + 8)) conv=notrunc status=none
-run_test_mode
-[ "$code" -eq 1 ] || { echo "a NaN mesh vertex: exit $code"; exit 1; }
-[ "$out" = "Keep Quelvarin.dat beside Quelvarin." ] || { echo "a NaN mesh vertex: printed '$out'"; exit 1; }
+while read -r what offset bytes expected <&3; do
+  cp "$work/baked.dat" "$work/Quelvarin.dat"
+  printf "$bytes" | dd of="$work/Quelvarin.dat" bs=1 seek=$((32549116 + 8 + offset)) conv=notrunc status=none
+  run_test_mode
+  if [ "$expected" = refused ]; then
+    [ "$code" -eq 1 ] || { echo "$what: exit $code"; exit 1; }
+    [ "$out" = "Keep Quelvarin.dat beside Quelvarin." ] || { echo "$what: printed '$out'"; exit 1; }
+  else
+    [ "$code" -eq 0 ] || { echo "$what: exit $code"; printf '%s\n' "$out"; exit 1; }
+  fi
+done 3<<'CASES'
+NaN-position 0 \x00\x00\xc0\x7f refused
+infinite-normal 16 \x00\x00\x80\x7f refused
+minus-infinite-position 0 \x00\x00\x80\xff refused
+position-1e30 0 \xca\xf2\x49\x71 drawn
+position-minus-1e30 4 \xca\xf2\x49\xf1 drawn
+zero-normal 12 \x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00 drawn
+CASES
 rm "$work/Quelvarin.dat"
 
 out=$(cd / && "$work/Quelvarin" --test)

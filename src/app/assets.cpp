@@ -38,16 +38,13 @@ static float read_f32(const uint8_t* p)
     return v;
 }
 
-// A vertex the renderer can draw: finite, within reach of its bone, a normal with a direction.
+// Any number is drawable; only a position or normal that is not a number (NaN, an infinity)
+// is refused, and a bone beyond the skeleton.
 static bool mesh_vertex_ok(const uint8_t* v)
 {
-    for (int i = 0; i < 3; i++)
-        if (!(fabsf(read_f32(v + 4 * i)) <= MESH_MAX_COORDINATE))
+    for (int i = 0; i < 6; i++)
+        if (!std::isfinite(read_f32(v + 4 * i)))
             return false;
-    float nx = read_f32(v + 12), ny = read_f32(v + 16), nz = read_f32(v + 20);
-    float n2 = nx * nx + ny * ny + nz * nz; // overflows to inf for huge components, NaN stays NaN
-    if (!(n2 >= MESH_MIN_NORMAL_SQUARED && n2 <= MESH_MAX_NORMAL_SQUARED))
-        return false;
     return read_u32(v + 24) <= 10;
 }
 

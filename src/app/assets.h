@@ -20,13 +20,6 @@ inline constexpr uint32_t MAX_MESH_TRIANGLES = 32000;
 inline constexpr uint32_t MAX_ASSET_FILE = 42000000;
 inline constexpr uint32_t MAX_RADIO_TRACK = 8000000; // samples per track
 inline constexpr int RADIO_TRACKS = 3;
-// Bounds a vertex must meet to be accepted, well beyond any rider mesh: the baked one stays
-// within 0.79 m of its bones and has unit normals. Anything else (NaN, infinities, 1e30, a
-// zero normal) would only feed the renderer values it cannot place on screen.
-inline constexpr float MESH_MAX_COORDINATE = 2.0f;       // |x|, |y|, |z| of a position, metres
-inline constexpr float MESH_MIN_NORMAL_SQUARED = 1e-4f;  // normal length at least 0.01 ...
-inline constexpr float MESH_MAX_NORMAL_SQUARED = 1e4f;   // ... and at most 100
-
 extern uint32_t mesh_generation; // bumped by every load and every mesh-area request; starts 1
 extern uint8_t* radio_data[RADIO_TRACKS]; // heap buffers of unsigned 8-bit samples
 extern uint32_t radio_length[RADIO_TRACKS]; // 0 = track absent

@@ -117,6 +117,21 @@ inline Vec3 unit(Vec3 v)
 
 float determinant(const BoneFrame& f) { return dot(cross(f.x_axis, f.y_axis), f.z_axis); }
 
+// The asset file may hold any finite number. A position further out than this is drawn at it,
+// as far off the screen as any, and a longer normal is shortened along its own direction, so
+// the skinned squares and the projection stay finite: no depth or colour that is not a number.
+constexpr float MESH_REACH = 1e15f;
+MeshVertex drawable_vertex(const MeshVertex& raw)
+{
+    MeshVertex v = raw;
+    v.position = {clamp_safe(v.position.x, -MESH_REACH, MESH_REACH), clamp_safe(v.position.y, -MESH_REACH, MESH_REACH),
+                  clamp_safe(v.position.z, -MESH_REACH, MESH_REACH)};
+    float m = std::fmax(std::fabs(v.normal.x), std::fmax(std::fabs(v.normal.y), std::fabs(v.normal.z)));
+    if (m > MESH_REACH)
+        v.normal = v.normal * (1.0f / m);
+    return v;
+}
+
 } // namespace
 
 void set_rider_mesh(const uint8_t* s)
@@ -142,12 +157,13 @@ void bind_mesh_vertices()
     uint32_t count = n < RIDER_MAX_VERTICES ? n : RIDER_MAX_VERTICES;
     for (uint32_t i = 0; i < count; i++) {
         vertex_bindings[i] = bind_vertex(v[i]);
-        mesh_lanes.px[i] = v[i].position.x;
-        mesh_lanes.py[i] = v[i].position.y;
-        mesh_lanes.pz[i] = v[i].position.z;
-        mesh_lanes.nx[i] = v[i].normal.x;
-        mesh_lanes.ny[i] = v[i].normal.y;
-        mesh_lanes.nz[i] = v[i].normal.z;
+        MeshVertex d = drawable_vertex(v[i]);
+        mesh_lanes.px[i] = d.position.x;
+        mesh_lanes.py[i] = d.position.y;
+        mesh_lanes.pz[i] = d.position.z;
+        mesh_lanes.nx[i] = d.normal.x;
+        mesh_lanes.ny[i] = d.normal.y;
+        mesh_lanes.nz[i] = d.normal.z;
         mesh_lanes.bone[i] = v[i].bone;
         mesh_lanes.colour[i] = v[i].colour;
     }
@@ -395,7 +411,7 @@ void draw_rider(const RiderState& r)
     for (; i + 4 <= n; i += 4)
         skin_four(i, verts, wide);
     for (; i < n; i++)
-        skin_vertex(i, verts[i], eye, box);
+        skin_vertex(i, drawable_vertex(verts[i]), eye, box);
     // The lanes hold no NaN, so folding them in any order finds the same extremes.
     alignas(16) float lanes[4][4];
     _mm_store_ps(lanes[0], wide.min_x);
