@@ -128,6 +128,54 @@ std::vector<DemoParam> every_demo()
     return v;
 }
 
+// The recorded runs, frame by frame: the pose feeds the simulation, so a change to the body
+// or the snow that moves any demonstration shows here before it shows as a missed trick.
+struct RingHash {
+    int32_t kind;
+    uint64_t regular, goofy;
+};
+const RingHash RING_HASHES[] = {
+    {2, 0x2bfae9f180995e76ull, 0xa6bf66ec8b25ee65ull},
+    {3, 0x8d4d27222ab7f3eull, 0x6f6778bd38f8e116ull},
+    {4, 0x8918b464e9bd2c1bull, 0x67ee5a2cb82f47c7ull},
+    {5, 0x344538c63e01a133ull, 0xf007ba1075a37b4full},
+    {6, 0xec6b9bc84ffe8c0aull, 0xc38dbb1c6fc23818ull},
+    {7, 0x63866e8d55d9013aull, 0xa9527cc8b1f202a1ull},
+    {8, 0x584e6fb8d2f3c12ull, 0x6e0cca9523113377ull},
+    {9, 0x7a54253fa4d9ae51ull, 0xe0d284acd5ac0b4full},
+    {10, 0x13aafc11aafea72dull, 0xd60b50749a081424ull},
+    {11, 0x6b75cda68c1fc40aull, 0xaf1f9d787346051aull},
+    {12, 0x537275a9422d2590ull, 0xb065704dfe4b4816ull},
+    {13, 0xc651117cdc687d23ull, 0x930a9205828a2b6eull},
+    {14, 0xb55eb3c0fb8a86d9ull, 0x1796eaa872f54d4eull},
+    {15, 0x2f90580e0450b13dull, 0x617875199c77d2aull},
+    {16, 0x3f811a831c6bc1c2ull, 0xf3467475247b7001ull},
+    {17, 0xdc9e58e2f82b7f78ull, 0xbb344092649396deull},
+};
+static_assert(sizeof(RING_HASHES) / sizeof(RING_HASHES[0]) == 16);
+
+uint64_t ring_hash(int32_t frames)
+{
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(replay_ring);
+    for (size_t i = 0; i < sizeof(RiderState) * (size_t)frames; i++)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+TEST_P(DemoKindTest, RecordsTheSameRing)
+{
+    const DemoCase& c = GetParam().c;
+    goofy = GetParam().goofy;
+    int32_t frames = start_demo(c.kind);
+    ASSERT_EQ(frames, DEMO_FRAMES);
+    uint64_t want = 0;
+    for (const RingHash& h : RING_HASHES)
+        if (h.kind == c.kind)
+            want = goofy ? h.goofy : h.regular;
+    EXPECT_EQ(ring_hash(frames), want) << std::hex << "0x" << ring_hash(frames) << "ull";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStances, DemoKindTest, ::testing::ValuesIn(every_demo()),
                          [](const ::testing::TestParamInfo<DemoParam>& i) {
                              return std::string(i.param.c.name) + (i.param.goofy ? "Goofy" : "Regular");
