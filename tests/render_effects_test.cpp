@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "body/body.h"
 #include "game/game.h"
+#include "game/input.h"
 #include "render/effects.h"
+#include "render/render.h"
 #include "rider/rider.h"
+#include "rider_world.h"
 #include "world/world.h"
 
 namespace {
@@ -209,3 +213,90 @@ TEST_F(EffectsScene, ContactShadowFadesWithHeight)
             EXPECT_EQ(changed_pixels(), 0) << c.height;
     }
 }
+
+namespace {
+
+// Deep carves ridden through the simulation: turn and Shift held for two seconds on a plain
+// slope, of two grades. Shift with a hard turn also starts butter 180s, so a ride changes stance on the way;
+// each case takes the deep-carve frames of its stance from rides begun natural and switch.
+// Whichever hand drags, its fingertips (where the spray reads them) must be in the snow
+// through the carve, and the spray must draw.
+struct RiddenCarve {
+    const char* name;
+    bool goofy;
+    uint8_t facing; // 1 rides switch
+    InputMask turn;
+    float edge; // +1 toeside, -1 heelside
+};
+
+const RiddenCarve RIDDEN_CARVES[] = {
+    {"RegularLeftToes", false, 0, BIT_LEFT, 1.0f},         {"RegularRightHeels", false, 0, BIT_RIGHT, -1.0f},
+    {"RegularSwitchLeftHeels", false, 1, BIT_LEFT, -1.0f}, {"RegularSwitchRightToes", false, 1, BIT_RIGHT, 1.0f},
+    {"GoofyLeftHeels", true, 0, BIT_LEFT, -1.0f},          {"GoofyRightToes", true, 0, BIT_RIGHT, 1.0f},
+    {"GoofySwitchLeftToes", true, 1, BIT_LEFT, 1.0f},      {"GoofySwitchRightHeels", true, 1, BIT_RIGHT, -1.0f},
+};
+
+void PrintTo(const RiddenCarve& c, std::ostream* os) { *os << c.name; }
+
+class RiddenHandDrag : public ::testing::TestWithParam<RiddenCarve> {
+protected:
+    void TearDown() override
+    {
+        goofy = false;
+        render_width = 1280;
+        render_height = 720;
+    }
+};
+
+} // namespace
+
+TEST_P(RiddenHandDrag, FingertipsInTheSnowAndSprayDrawn)
+{
+    const RiddenCarve& c = GetParam();
+    goofy = c.goofy;
+    render_width = 960;
+    render_height = 540;
+    int deep = 0, touching = 0, sprayed = 0;
+    for (int ride = 0; ride < 4; ride++) {
+        uint8_t start = (uint8_t)(ride & 1);
+        plane_world(ride < 2 ? 0.3f : 0.45f);
+        place_rider(0.0f, 60.0f, 14.0f);
+        rider.facing = start;
+        rider.stance_target = rider.stance_blend = ((rider.facing != 0) == goofy) ? 1.0f : -1.0f;
+        replay_count = 0;
+        sim_accum = replay_accum = 0.0f;
+        for (int f = 0; f < 30; f++) // half a second straight, then the carve
+            sim_advance(0, 1.0f / 60.0f);
+        int32_t first = replay_count;
+        for (int f = 0; f < 120; f++)
+            sim_advance(c.turn | BIT_SHIFT, 1.0f / 60.0f);
+        for (int32_t k = first; k < replay_count; k++) {
+            const RiderState& q = replay_ring[k % REPLAY_FRAMES];
+            if (q.facing != c.facing || std::fabs(q.deep_carve) < 0.65f || q.air_time != 0.0f || q.wipeout_timer != 0.0f)
+                continue;
+            deep++;
+            Vec3 tip;
+            float ground;
+            touching += hand_drag_contact(q, tip, ground) > 0.0f;
+            // The edge the board is on: the lower one is inside the turn.
+            EXPECT_EQ(bone_frames[BONE_BOARD].z_axis.y < 0.0f ? 1.0f : -1.0f, c.edge) << "frame " << k;
+            // This moment's spray, seen by the riding camera.
+            place_camera(q, 0, (float)render_width, (float)render_height);
+            for (int i = 0; i < render_width * render_height; i++) {
+                frame_buffer[i] = 0xFFC0C0C0u;
+                depth_buffer[i] = 500.0f;
+            }
+            draw_hand_drag_spray(q, replay_count - k);
+            int changed = 0;
+            for (int i = 0; i < render_width * render_height; i++)
+                changed += frame_buffer[i] != 0xFFC0C0C0u;
+            sprayed += changed > 0;
+        }
+    }
+    ASSERT_GE(deep, 20); // the carves went deep
+    EXPECT_GE(touching, (deep * 9 + 9) / 10) << touching << " of " << deep << " deep-carve frames touch the snow";
+    EXPECT_GE(sprayed, (deep * 9 + 9) / 10) << sprayed << " of " << deep << " deep-carve frames spray";
+}
+
+INSTANTIATE_TEST_SUITE_P(TurnAndShift, RiddenHandDrag, ::testing::ValuesIn(RIDDEN_CARVES),
+                         [](const ::testing::TestParamInfo<RiddenCarve>& i) { return std::string(i.param.name); });

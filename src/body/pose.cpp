@@ -130,7 +130,7 @@ constexpr float FLAIL_OUT = 0.45f, FLAIL_UP = 0.1f, FLAIL_FWD = 0.2f, FLAIL_RATE
 constexpr float FREE_ARM_OUT = 0.4f, FREE_ARM_DOWN = -0.1f, FREE_ARM_FWD = 0.18f; // the arm not grabbing
 constexpr float DEEP_HAND_HEIGHT = 0.03f; // glove centre above the snow: fingers in it
 constexpr float DEEP_HAND_OUT = 0.55f;    // across the board toward the inside of the turn
-constexpr float DEEP_HAND_ALONG = 0.12f;  // a little toward the nose
+constexpr float DEEP_HAND_ALONG = SHOULDER_SPREAD; // under the dragging hand's own shoulder
 constexpr float POKE_ARM_OUT = 0.42f;
 constexpr float ELBOW_BACK = -0.8f, ELBOW_OUT = 0.5f, ELBOW_DOWN = -0.2f;
 constexpr float ELBOW_CLEARANCE = 0.065f;    // the sleeve's radius at the elbow, and a little
@@ -404,10 +404,11 @@ void bend_to_reach(BoneFrame& torso, Vec3 pelvis, float side, Vec3 target, float
 }
 
 // Board-local point just in the snow beside the inside edge (side +1 toes, -1 heels),
-// DEEP_HAND_OUT across the board; one terrain query where the hand goes.
-Vec3 snow_beside(const BoneFrame& board, float side)
+// DEEP_HAND_OUT across the board, on the dragging hand's half (end +1 nose, -1 tail): a
+// point toward the nose is out of the rear hand's reach. One terrain query where the hand goes.
+Vec3 snow_beside(const BoneFrame& board, float side, float end)
 {
-    float x = DEEP_HAND_ALONG, z = side * DEEP_HAND_OUT;
+    float x = end * DEEP_HAND_ALONG, z = side * DEEP_HAND_OUT;
     Vec3 at = frame_point(board, {x, 0.0f, z});
     float height = terrain_height(at.x, at.z) + DEEP_HAND_HEIGHT - board.origin.y;
     float up = board.y_axis.y > 0.2f ? board.y_axis.y : 0.2f; // a board on edge still has the deck up
@@ -546,7 +547,7 @@ void build_pose(const RiderState& r)
     // The rear hand drags when deep_carve is positive, the front one otherwise, in either
     // stance: the spray looks for the fingertips of that hand.
     float drag_side = r.deep_carve > 0.0f ? -1.0f : 1.0f;
-    Vec3 drag_target = drag_w > 0.0f ? snow_beside(board, inside) : Vec3{0.0f, 0.0f, 0.0f};
+    Vec3 drag_target = drag_w > 0.0f ? snow_beside(board, inside, drag_side) : Vec3{0.0f, 0.0f, 0.0f};
     if (drag_w > 0.001f)
         bend_to_reach(torso_local, pelvis, drag_side, drag_target, drag_w);
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "body/body.h" // Vec3 of the hand-drag fingertips
 #include "render/shadow_hull.h"
 #include "render/targets.h"
 
@@ -42,6 +43,9 @@ void draw_snow_spray(const RiderState& p, int32_t frames_back);
 
 // The inside hand's groove and spray in deep carves of the last 16 ring frames; re-poses the shown rider.
 void draw_hand_drag_spray(const RiderState& shown, int32_t frames_back);
+// Poses f and finds the dragging hand's fingertips: tip, the snow height under them, and the
+// contact, 1 in the snow falling to 0 from 1/17 m above it.
+float hand_drag_contact(const RiderState& f, Vec3& tip, float& ground);
 
 void spray_begin();
 // Accumulates one leaning puff centred at pixel (x, y) of pixel radius r.

@@ -19,6 +19,15 @@ static uint32_t next_bits()
     return rng_state >> 8;
 }
 
+float hand_drag_contact(const RiderState& f, Vec3& tip, float& ground)
+{
+    build_pose(f);
+    const BoneFrame& forearm = bone_frames[f.deep_carve > 0.0f ? BONE_FOREARM_REAR : BONE_FOREARM_FRONT];
+    tip = forearm.origin - forearm.y_axis * 0.413f; // fingertips, just beyond the hand
+    ground = terrain_height(tip.x, tip.z);
+    return clamp01(1.0f - 17.0f * fmaxf(tip.y - ground, 0.0f));
+}
+
 void draw_hand_drag_spray(const RiderState& shown, int32_t frames_back)
 {
     int32_t newest = replay_count - (frames_back > 1 ? frames_back : 1);
@@ -35,12 +44,10 @@ void draw_hand_drag_spray(const RiderState& shown, int32_t frames_back)
             break;
         if (fabsf(f.deep_carve) < DRAG_DEPTH || f.air_time != 0.0f || f.wipeout_timer != 0.0f || f.rail_index >= 0)
             continue;
-        build_pose(f);
+        Vec3 tip;
+        float g;
+        float contact = hand_drag_contact(f, tip, g);
         posed = true;
-        const BoneFrame& forearm = bone_frames[f.deep_carve > 0.0f ? BONE_FOREARM_REAR : BONE_FOREARM_FRONT];
-        Vec3 tip = forearm.origin - forearm.y_axis * 0.413f; // fingertips, just beyond the hand
-        float g = terrain_height(tip.x, tip.z);
-        float contact = clamp01(1.0f - 17.0f * fmaxf(tip.y - g, 0.0f));
         if (contact == 0.0f)
             continue;
         float d = tip.z - camera.cam_z;
