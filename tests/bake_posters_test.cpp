@@ -27,10 +27,10 @@ std::vector<bool> title_furniture()
 {
     SavedFont font;
     std::vector<uint8_t> posters(title_images(), title_images() + ASSET_BLOCK_SIZES[6]);
-    uint32_t* image = (uint32_t*)title_images();
+    uint32_t* image = (uint32_t*)rewrite_title_images();
     for (size_t i = 0; i < ASSET_BLOCK_SIZES[6] / 4; i++)
         image[i] = COLOUR_PANEL;
-    memset(font_glyphs(), 255, FONT_BYTES);
+    memset(rewrite_font_glyphs(), 255, FONT_BYTES);
     std::vector<bool> furniture(SCREEN_W * SCREEN_H, false);
     int32_t saved_state = game_state, saved_track = radio_track;
     bool saved_goofy = goofy, saved_music = music_on, saved_sound = sound_on;
@@ -52,7 +52,7 @@ std::vector<bool> title_furniture()
     goofy = saved_goofy;
     music_on = saved_music;
     sound_on = saved_sound;
-    memcpy(title_images(), posters.data(), posters.size());
+    memcpy(rewrite_title_images(), posters.data(), posters.size());
     return furniture;
 }
 

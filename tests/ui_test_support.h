@@ -14,7 +14,7 @@ inline constexpr int FONT_BYTES = 59 * 40 * 56;
 struct SavedFont {
     std::vector<uint8_t> bytes;
     SavedFont() : bytes(font_glyphs(), font_glyphs() + FONT_BYTES) {}
-    ~SavedFont() { memcpy(font_glyphs(), bytes.data(), FONT_BYTES); }
+    ~SavedFont() { memcpy(rewrite_font_glyphs(), bytes.data(), FONT_BYTES); }
 };
 
 // Inclusive pixel box; empty while x1 < x0.
@@ -33,10 +33,10 @@ struct Box {
 // Which pixels of render_frame(w, h) are letters.
 inline std::vector<bool> text_pixels(int32_t w, int32_t h)
 {
-    memset(font_glyphs(), 0, FONT_BYTES);
+    memset(rewrite_font_glyphs(), 0, FONT_BYTES);
     render_frame(w, h);
     std::vector<uint32_t> blank(frame_buffer, frame_buffer + w * h);
-    memset(font_glyphs(), 255, FONT_BYTES);
+    memset(rewrite_font_glyphs(), 255, FONT_BYTES);
     render_frame(w, h);
     std::vector<bool> text(w * h);
     for (int i = 0; i < w * h; i++)

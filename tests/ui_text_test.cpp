@@ -20,14 +20,14 @@ protected:
     void SetUp() override
     {
         saved_font.assign(font_glyphs(), font_glyphs() + FONT_BYTES);
-        memset(font_glyphs(), 0, FONT_BYTES);
+        memset(rewrite_font_glyphs(), 0, FONT_BYTES);
         // 'A': a distinct non-zero coverage per texel, so every sample can be traced.
-        uint8_t* a = font_glyphs() + ('A' - 32) * GLYPH_BYTES;
+        uint8_t* a = rewrite_font_glyphs() + ('A' - 32) * GLYPH_BYTES;
         for (int row = 0; row < 56; row++)
             for (int col = 0; col < 40; col++)
                 a[row * 40 + col] = coverage(row, col);
         // 'B': one stripe of full coverage in column 0, the rest empty.
-        uint8_t* b = font_glyphs() + ('B' - 32) * GLYPH_BYTES;
+        uint8_t* b = rewrite_font_glyphs() + ('B' - 32) * GLYPH_BYTES;
         for (int row = 0; row < 56; row++)
             b[row * 40] = 255;
         saved_w = render_width;
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        memcpy(font_glyphs(), saved_font.data(), FONT_BYTES);
+        memcpy(rewrite_font_glyphs(), saved_font.data(), FONT_BYTES);
         render_width = saved_w;
         render_height = saved_h;
     }

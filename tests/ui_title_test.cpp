@@ -51,6 +51,21 @@ void repaint_poster()
     ASSERT_TRUE(unpack_assets(file.data(), (int32_t)file.size()));
 }
 
+// A reload that brings another font; `refused` cuts the mesh short, so the file fails after
+// its blocks are in place.
+void reload_font(bool refused)
+{
+    std::vector<uint8_t> file = asset_file;
+    size_t font = asset_block_offset(7);
+    for (uint32_t i = 0; i < 59 * 2240; i++)
+        file[font + i] = (uint8_t)(255 - file[font + i]);
+    if (refused)
+        file.pop_back();
+    EXPECT_EQ(unpack_assets(file.data(), (int32_t)file.size()), !refused);
+}
+
+void reload_original() { ASSERT_TRUE(unpack_assets(asset_file.data(), (int32_t)asset_file.size())); }
+
 const TitleChange CHANGES[] = {
     {"first frame", 1280, 720, [] {}},
     {"same again", 1280, 720, [] {}},
@@ -68,9 +83,13 @@ const TitleChange CHANGES[] = {
     {"toast gone", 960, 540, [] { toast_timer = 0.0f; }},
     {"controls", 960, 540, [] { help_shown = true; }},
     {"controls closed", 960, 540, [] { help_shown = false; }},
-    {"another font", 960, 540, [] { std::memset(font_glyphs() + 40 * 2240, 255, 2240); }},
+    {"another font", 960, 540, [] { std::memset(rewrite_font_glyphs() + 40 * 2240, 255, 2240); }},
     {"poster reloaded", 960, 540, repaint_poster},
-    {"poster back", 960, 540, [] { ASSERT_TRUE(unpack_assets(asset_file.data(), (int32_t)asset_file.size())); }},
+    {"poster back", 960, 540, reload_original},
+    {"font reloaded", 960, 540, [] { reload_font(false); }},
+    {"font back", 960, 540, reload_original},
+    {"font of a refused file", 960, 540, [] { reload_font(true); }},
+    {"font back again", 960, 540, reload_original},
     {"out-of-range mountain", 320, 180, [] { selected_mountain = 7; }},
 };
 
@@ -89,6 +108,19 @@ TEST(TitleCache, EveryChangeShowsAtOnce)
     }
     reset_game_globals();
     asset_file.clear();
+}
+
+// Drawing reads the font and the images: it must not count as a change, or the cache would be
+// drawn again every frame.
+TEST(TitleCache, DrawingLeavesTheGenerationAlone)
+{
+    reset_game_globals();
+    render_frame(960, 540);
+    uint32_t generation = title_generation;
+    for (int i = 0; i < 3; i++)
+        render_frame(960, 540);
+    EXPECT_EQ(title_generation, generation);
+    reset_game_globals();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 uint32_t mesh_generation = 1;
+uint32_t title_generation = 1;
 uint8_t* radio_data[RADIO_TRACKS];
 uint32_t radio_length[RADIO_TRACKS];
 
@@ -78,6 +79,8 @@ bool unpack_assets(const uint8_t* data, int32_t length)
         if (ASSET_BLOCK_SIZES[i] > remain)
             return false;
         memcpy(block_dest[i], data, ASSET_BLOCK_SIZES[i]);
+        if (i >= 6) // the title images and the font stay copied even if the mesh is refused
+            title_generation++;
         data += ASSET_BLOCK_SIZES[i];
         remain -= ASSET_BLOCK_SIZES[i];
     }
@@ -179,5 +182,15 @@ uint8_t* asset_block(uint32_t id)
     }
 }
 
-uint8_t* title_images() { return block6; }
-uint8_t* font_glyphs() { return block7; }
+const uint8_t* title_images() { return block6; }
+const uint8_t* font_glyphs() { return block7; }
+uint8_t* rewrite_title_images()
+{
+    title_generation++;
+    return block6;
+}
+uint8_t* rewrite_font_glyphs()
+{
+    title_generation++;
+    return block7;
+}

@@ -21,6 +21,7 @@ inline constexpr uint32_t MAX_ASSET_FILE = 42000000;
 inline constexpr uint32_t MAX_RADIO_TRACK = 8000000; // samples per track
 inline constexpr int RADIO_TRACKS = 3;
 extern uint32_t mesh_generation; // bumped by every load and every mesh-area request; starts 1
+extern uint32_t title_generation; // bumped when the font or the title images are loaded or asked for to write
 extern uint8_t* radio_data[RADIO_TRACKS]; // heap buffers of unsigned 8-bit samples
 extern uint32_t radio_length[RADIO_TRACKS]; // 0 = track absent
 
@@ -39,5 +40,8 @@ bool unpack_mesh(const uint8_t* section, uint32_t length);
 // 1, 2, 3: blocks 1-3; 4: the mesh area (bumps mesh_generation); 5, 6: blocks 4, 5; else block 0.
 uint8_t* asset_block(uint32_t id);
 // Block 6 (title images) and block 7 (font) have no id of their own.
-uint8_t* title_images();
-uint8_t* font_glyphs();
+const uint8_t* title_images();
+const uint8_t* font_glyphs();
+// The same blocks to write into; each request bumps title_generation.
+uint8_t* rewrite_title_images();
+uint8_t* rewrite_font_glyphs();

@@ -13,7 +13,6 @@
 static constexpr int TITLE_WIDTH = 960;
 static constexpr int TITLE_HEIGHT = 540;
 static constexpr int TITLE_PIXELS = TITLE_WIDTH * TITLE_HEIGHT;
-static constexpr uint32_t FONT_BYTES = ASSET_BLOCK_SIZES[7];
 
 static constexpr const char* REGIONS[MOUNTAIN_COUNT] = {
     "BRITISH COLUMBIA, CANADA", // GHOST RIDGE
@@ -25,15 +24,13 @@ static constexpr const char* REGIONS[MOUNTAIN_COUNT] = {
 static int32_t source_column[MAX_RENDER_WIDTH];
 static uint32_t column_weight[MAX_RENDER_WIDTH];
 
-// The image with its veil and the fixed texts, as drawn for cache_key; the font they were
-// drawn with is kept too, since the screen tests paint their own glyphs into the font block.
+// The image with its veil and the fixed texts, as drawn for cache_key.
 struct TitleKey {
     int32_t mountain, width, height;
-    uint32_t assets; // mesh_generation: every asset load bumps it
+    uint32_t assets; // title_generation: a new font or title image bumps it
     bool operator==(const TitleKey&) const = default;
 };
 static uint32_t title_cache[MAX_RENDER_PIXELS];
-static uint8_t cache_font[FONT_BYTES];
 static TitleKey cache_key = {-1, 0, 0, 0};
 
 static int32_t title_mountain()
@@ -95,12 +92,11 @@ void draw_title_uncached()
 void draw_title()
 {
     int32_t m = title_mountain();
-    TitleKey key = {m, render_width, render_height, mesh_generation};
+    TitleKey key = {m, render_width, render_height, title_generation};
     size_t bytes = (size_t)render_width * (size_t)render_height * sizeof(uint32_t);
-    if (key != cache_key || memcmp(cache_font, font_glyphs(), FONT_BYTES) != 0) {
+    if (key != cache_key) {
         draw_title_fixed(m);
         memcpy(title_cache, frame_buffer, bytes);
-        memcpy(cache_font, font_glyphs(), FONT_BYTES);
         cache_key = key;
     } else {
         memcpy(frame_buffer, title_cache, bytes);
