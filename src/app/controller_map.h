@@ -95,9 +95,12 @@ inline InputMask pad_axes_mask(const int16_t axes[PAD_AXES])
 }
 
 // The buttons held, and the key bits each took when it went down. A button keeps its bits until
-// it is released, so Start that paused a run does not resume it in the next frame.
+// it is released, so Start that paused a run does not resume it in the next frame. One that went
+// down in a menu gives a run nothing while it stays down: X that retried from the pause panel
+// would otherwise hold Space into the run and charge a pop.
 struct PadLatch {
     uint32_t down;                  // bit b: button b was held in the previous frame
+    uint32_t from_menu;             // bit b: button b went down in a menu
     InputMask bits[PAD_BUTTONS];
 };
 
@@ -109,9 +112,12 @@ inline InputMask pad_buttons_mask(PadLatch& latch, uint32_t buttons, bool riding
     for (int b = 0; b < PAD_BUTTONS; b++) {
         if (!(buttons >> b & 1))
             continue;
-        if (!(latch.down >> b & 1))
+        if (!(latch.down >> b & 1)) {
             latch.bits[b] = riding ? PAD_BUTTON_BITS[b].riding : PAD_BUTTON_BITS[b].menu;
-        m |= latch.bits[b];
+            latch.from_menu = (latch.from_menu & ~(1u << b)) | (riding ? 0u : 1u << b);
+        }
+        if (!(riding && (latch.from_menu >> b & 1)))
+            m |= latch.bits[b];
     }
     latch.down = buttons & ((1u << PAD_BUTTONS) - 1);
     return m;

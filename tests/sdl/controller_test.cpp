@@ -1,5 +1,6 @@
 // The controller path through SDL: virtual pads under the dummy video driver are picked up when
-// plugged in, their buttons and sticks reach the mask, and a pad pulled out releases its bits.
+// plugged in, their buttons and sticks reach the mask, a button that acted in a menu gives the run
+// nothing while held, and a pad pulled out releases its bits.
 #include <gtest/gtest.h>
 #include <SDL2/SDL.h>
 
@@ -107,6 +108,29 @@ TEST_F(ControllerTest, TapBetweenTwoFramesCountsOnce)
     poll();
     EXPECT_EQ(controller_mask(false), BIT_ENTER);
     EXPECT_EQ(controller_mask(false), 0u);
+    unplug(pad);
+}
+
+// X on the pause panel retries the run; held on into that run it gives it nothing (no Space to
+// charge a pop) until let go, and pressed again there it grabs.
+TEST_F(ControllerTest, ButtonThatActedInAMenuGivesTheRunNothingWhileHeld)
+{
+    SDL_Joystick* pad = plug();
+    poll();
+    EXPECT_EQ(controller_mask(false), 0u);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_X, 1);
+    poll();
+    EXPECT_EQ(controller_mask(false), BIT_SPACE | BIT_R);
+    for (int frame = 0; frame < 20; frame++) {
+        poll();
+        EXPECT_EQ(controller_mask(true), 0u) << frame;
+    }
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_X, 0);
+    poll();
+    EXPECT_EQ(controller_mask(true), 0u);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_X, 1);
+    poll();
+    EXPECT_EQ(controller_mask(true), BIT_Q);
     unplug(pad);
 }
 
