@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "rider_world.h"
+#include "world/course.h"
 
 static constexpr float PI = 3.14159265f;
 
@@ -201,5 +202,50 @@ TEST(RiderLanding, PracticeFlipsAreTheInversionsUpToTheRotations)
         land(nullptr);
         ASSERT_EQ(EVENT_LANDING, sim_event);
         EXPECT_EQ(c.flips, rider.label_flips) << c.rotations << " rotations, " << c.inverted << " inversions";
+    }
+}
+
+// Slow, braked approaches carving across the practice kicker of the park, popped at the lip and
+// flipped into a wipeout: the take-off leaves the heading far beyond 1, and the touch-down that
+// wipes out must bring it back within the range it has on snow, for the whole tumble.
+TEST(RiderLanding, WipingOutTouchDownKeepsTheHeadingOfSnow)
+{
+    struct Case {
+        InputMask steer;
+        int brake_from, brake_to, steer_from; // steps of the approach
+        InputMask air;
+        const char* what;
+    } cases[] = {
+        {BIT_LEFT, 0, 156, 12, BIT_UP, "carving left from the start, flipped forward"},
+        {BIT_LEFT, 24, 192, 156, BIT_UP, "carving left late"},
+        {BIT_RIGHT, 0, 144, 12, BIT_UP, "carving right"},
+        {BIT_RIGHT, 12, 156, 60, BIT_DOWN, "carving right, flipped back"},
+    };
+    generate_course(2);
+    for (const Case& c : cases) {
+        start_jump_practice_facing(1);
+        float widest_air = 0.0f;
+        bool touched_down = false;
+        for (int i = 0; i < 120 * 14 && !(touched_down && rider.wipeout_timer == 0.0f); i++) {
+            bool air = rider.air_time > 0.0f;
+            InputMask keys = c.air;
+            if (!air) {
+                keys = (i >= c.brake_from && i < c.brake_to ? BIT_S : 0u) | (i >= c.steer_from ? c.steer : 0u);
+                if (rider.next_jump < 10.0f)
+                    keys |= BIT_SPACE; // charged into the lip
+            }
+            physics_step(keys, SIM_DT);
+            if (rider.air_time > 0.0f)
+                widest_air = std::fmax(widest_air, std::fabs(rider.heading));
+            if (air && rider.air_time == 0.0f) {
+                ASSERT_GT(rider.wipeout_timer, 0.0f) << c.what;
+                touched_down = true;
+            }
+            if (touched_down) {
+                ASSERT_LE(std::fabs(rider.heading), 1.0f) << c.what << ", step " << i;
+            }
+        }
+        EXPECT_TRUE(touched_down) << c.what;
+        EXPECT_GT(widest_air, 1.0f) << c.what; // the air really went beyond the range on snow
     }
 }

@@ -108,6 +108,9 @@ void land(const Rail* rail)
     float I = std::fabs(std::sin(e)) * v;
     if (std::fabs(r.spin_rate) * 0.035f + 0.2f * std::fabs(H) + m > 1.2f || I > lim.sideways || r.rot_active ||
         r.impact > lim.impact) {
+        // On snow from here, so the heading takes its range on snow, as a ride-away does below:
+        // a slow take-off across a kicker can leave the air far beyond it.
+        r.heading = clamp_abs(r.heading, 1.0f);
         wipe_out();
         return;
     }
