@@ -11,7 +11,8 @@ run() { (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=none ./
 out=$(run --help)
 code=$?
 [ "$code" -eq 0 ] || { echo "--help exited $code"; exit 1; }
-for word in "Usage: quelvarin" "--test" "--version" "QUELV_TEST_SHOTS" "Space" "Esc" "controller"; do
+for word in "Usage: quelvarin" "--test" "--version" "QUELV_TEST_SHOTS" "Space" "Esc" "controller" \
+            "Q/E/Z/X/G grab" "Tab coaches" "B slows" "G on the title" "H shows" "F11"; do
   grep -qF -- "$word" <<<"$out" || { echo "--help does not mention $word"; exit 1; }
 done
 
