@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install package clean web
+.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install package test-fresh clean web
 
 # What building and playing need; deps-test adds what the tests need.
 deps:
@@ -69,6 +69,11 @@ install: build
 package: deps-test build
 	cd $(BUILD) && cpack -G DEB
 	lintian --display-info $(BUILD)/quelvarin_*.deb
+
+# A minimal Debian 12 made by debootstrap, where ./play and ./check must pass from nothing (as root;
+# about half an hour). The base system and the downloads are kept in /var/cache/quelvarin-fresh.
+test-fresh: deps-test
+	tests/fresh_debian.sh
 
 bench: deps-test build
 	./$(BUILD)/quelvarin_bench
