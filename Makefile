@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 BUILD := build
 PREFIX ?= /usr/local
 
-.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install package test-fresh clean web
+.PHONY: deps deps-test build run test unit sanitize fuzz bench costs install uninstall package \
+        package-check test-fresh clean web
 
 # What building and playing need; deps-test adds what the tests need.
 deps:
@@ -20,8 +21,9 @@ build: deps
 run: build
 	./$(BUILD)/quelvarin
 
-# Unit and whole-program tests, the same tests under ASan and UBSan, then a short fuzzing budget.
-test: unit sanitize fuzz
+# Unit and whole-program tests, the same tests under ASan and UBSan, a short fuzzing budget, then
+# the packages.
+test: unit sanitize fuzz package-check
 
 unit: deps-test build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -61,14 +63,22 @@ fuzz: deps-test build
 	  echo "fuzz: failed:$$failed (inputs in build-fuzz/crash-*)"; exit 1; fi
 	@echo "fuzz: no crash"
 
-# The game into PREFIX/lib/games/quelvarin with a link PREFIX/games/quelvarin; DESTDIR stages it.
+# The game into PREFIX/lib/games/quelvarin with a link PREFIX/games/quelvarin and its data in
+# PREFIX/share/games/quelvarin; DESTDIR stages it. uninstall removes what install put there for the
+# same PREFIX and DESTDIR, and the folders it made.
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+	dist/install-tree install $(BUILD) "$(PREFIX)" "$(DESTDIR)"
 
-# A .deb for /usr in build/, checked by lintian.
+uninstall:
+	dist/install-tree uninstall $(BUILD) "$(PREFIX)" "$(DESTDIR)"
+
+# build/quelvarin_VERSION_ARCH.deb and build/quelvarin-data_VERSION_all.deb for /usr, checked by
+# lintian and hardening-check; package-check also builds them again in build-repro and compares.
 package: deps-test build
-	cd $(BUILD) && cpack -G DEB
-	lintian --display-info $(BUILD)/quelvarin_*.deb
+	tests/program_package.sh $(BUILD)
+
+package-check: deps-test build
+	tests/program_package.sh $(BUILD) build-repro
 
 # A minimal Debian 12 made by debootstrap, where ./play and ./check must pass from nothing (as root;
 # about half an hour). The base system and the downloads are kept in /var/cache/quelvarin-fresh.
@@ -91,4 +101,4 @@ web: deps-test build
 	NODE_PATH=/usr/share/nodejs cmake --build build-emcc -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-emcc $(WEB)
+	rm -rf $(BUILD) build-asan build-fuzz build-emcc build-repro build-fresh $(WEB)

@@ -102,6 +102,9 @@ trap 'exit 143' TERM HUP
 
 mkdir "$root"
 tar -C "$root" --numeric-owner -xf "$base"
+git clone --quiet --no-checkout "$repo" "$root/root/quelvarin"
+git -C "$root/root/quelvarin" -c advice.detachedHead=false checkout --quiet "$commit"
+say "cloned ${commit:0:12} into a fresh $suite ($(du -sm "$root" | cut -f1) MB)"
 mount_at() { # mount ARGS... TARGET: remembered for the clean-up before it is made
   mounts+=("${@: -1}")
   mount "$@"
@@ -117,9 +120,6 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 
-git clone --quiet --no-checkout "$repo" "$root/root/quelvarin"
-git -C "$root/root/quelvarin" -c advice.detachedHead=false checkout --quiet "$commit"
-say "cloned ${commit:0:12} into a fresh $suite ($(du -sm "$root" | cut -f1) MB)"
 
 # as a root login on that machine: no variables of ours but the build's job count
 in_root() {
