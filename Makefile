@@ -81,7 +81,7 @@ package-check: deps-test build
 	tests/program_package.sh $(BUILD) build-repro
 
 # A minimal Debian 12 made by debootstrap, where ./play and ./check must pass from nothing (as root;
-# about half an hour). The base system and the downloads are kept in /var/cache/quelvarin-fresh.
+# some minutes). The base system and the downloads are kept in /var/cache/quelvarin-fresh.
 test-fresh: deps-test
 	tests/fresh_debian.sh
 
