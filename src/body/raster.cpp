@@ -30,47 +30,24 @@ constexpr uint32_t FIRST_MARK = 1;
 static_assert(RIDER_MAX_TRIANGLES + FIRST_MARK < SCALAR_WON); // marks are set as signed 16-bit lanes
 uint16_t pixel_triangle[MAX_RENDER_PIXELS];
 
-// A mark is the triangle's place in the list drawn, from FIRST_MARK on: resolve() finds the
-// gradients and colours again from its vertices, which stay in the cache through the pass,
-// where thousands of records written for it did not.
-const MeshTriangle* marked_triangles; // bound_triangles, or a single triangle's own
-const ScreenVertex* marked_vertices;  // screen_vertices, or that triangle's copies
-
-// A marked triangle's vertices, looked up once for both its gradients and its colours (only the
-// first index carries the double-sided flag).
-struct Corners {
-    const ScreenVertex *a, *b, *c;
-};
-inline Corners corners_of(uint16_t k)
-{
-    const uint32_t* ix = marked_triangles[k - FIRST_MARK].index;
-    return {&marked_vertices[ix[0] & ~TRIANGLE_DOUBLE_SIDED], &marked_vertices[ix[1]], &marked_vertices[ix[2]]};
-}
-
-// A marked triangle's depth, red, green, blue at the first vertex and the differences to the
-// other two, as the marking computed them.
-struct ColourTerms {
+// A mark is the triangle's place in the list drawn, from FIRST_MARK on. The marking leaves
+// each marked triangle's terms in mark_records, so resolve() colours a pixel from one cache
+// line instead of looking up three vertices and dividing again.
+struct MarkRecord {
+    __m128 head; // asx, asy, bx, by
+    // depth (unused), red, green, blue at the first vertex and the differences to the other
+    // two; their depth lanes hold gx, gy and 0 instead, which only give a lane packing drops
     __m128 base, to_b, to_c;
 };
-inline ColourTerms colour_terms(const Corners& v)
-{
-    __m128 A = _mm_loadu_ps(&v.a->depth);
-    __m128 B = _mm_loadu_ps(&v.b->depth);
-    __m128 C = _mm_loadu_ps(&v.c->depth);
-    return {A, _mm_sub_ps(B, A), _mm_sub_ps(C, A)};
-}
+MarkRecord mark_records[RIDER_MAX_TRIANGLES + FIRST_MARK];
 
-// The first vertex and the barycentric gradients d(beta)/dx, d(beta)/dy, d(gamma)/dx,
-// d(gamma)/dy of a marked triangle, by the expressions of the marking.
-struct Gradients {
-    float asx, asy, bx, by, gx, gy;
-};
-inline Gradients gradients_of(const Corners& v)
+inline void record_mark(uint32_t mark, __m128 head, float gx, float gy, __m128 A, __m128 D1, __m128 D2)
 {
-    const ScreenVertex &a = *v.a, &b = *v.b, &c = *v.c;
-    float t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
-    float inv = 1.0f / t;
-    return {a.sx, a.sy, (c.sy - a.sy) * inv, (a.sx - c.sx) * inv, (a.sy - b.sy) * inv, (b.sx - a.sx) * inv};
+    MarkRecord& r = mark_records[mark];
+    r.head = head;
+    r.base = _mm_move_ss(A, _mm_set_ss(gx));
+    r.to_b = _mm_move_ss(D1, _mm_set_ss(gy));
+    r.to_c = _mm_move_ss(D2, _mm_setzero_ps());
 }
 
 // One triangle's interpolation terms. Every pixel evaluates the same expressions whether it
@@ -460,6 +437,7 @@ inline __attribute__((always_inline)) void mark_triangle(const ScreenVertex& a, 
                                                          __m128 B, __m128 C)
 {
     __m128 D1 = _mm_sub_ps(B, A), D2 = _mm_sub_ps(C, A);
+    record_mark(mark, head, gx, gy, A, D1, D2);
     const Wide v = {_mm_shuffle_ps(A, A, 0x00), _mm_shuffle_ps(D1, D1, 0x00), _mm_shuffle_ps(D2, D2, 0x00),
                     _mm_set1_epi16((int16_t)mark)};
     const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
@@ -636,11 +614,11 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
                 continue;
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
             if (channels_in_range(A, B, C)) {
-                mark_triangle(a, b, c, (uint32_t)(tri + l - marked_triangles) + FIRST_MARK, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
+                mark_triangle(a, b, c, (uint32_t)(tri + l - bound_triangles) + FIRST_MARK, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
                 continue;
             }
         }
-        fill_triangle(a, b, c, (uint32_t)(tri + l - marked_triangles) + FIRST_MARK, ts[l], region);
+        fill_triangle(a, b, c, (uint32_t)(tri + l - bound_triangles) + FIRST_MARK, ts[l], region);
     }
 }
 
@@ -648,57 +626,50 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
 // channels are known to pack into bytes without saturating.
 inline void resolve_pixel(int32_t i, int32_t j, uint16_t k)
 {
-    const Corners v = corners_of(k);
-    const Gradients m = gradients_of(v);
-    float px = (float)j + 0.5f - m.asx, dy = (float)i + 0.5f - m.asy;
-    float beta = m.bx * px + m.by * dy;
-    float gamma = m.gx * px + m.gy * dy;
-    const ColourTerms k3 = colour_terms(v);
-    __m128 c = _mm_add_ps(_mm_add_ps(k3.base, _mm_mul_ps(k3.to_b, _mm_set1_ps(beta))), _mm_mul_ps(k3.to_c, _mm_set1_ps(gamma)));
+    const MarkRecord& r = mark_records[k];
+    alignas(16) float h[4];
+    _mm_store_ps(h, r.head);
+    float px = (float)j + 0.5f - h[0], dy = (float)i + 0.5f - h[1];
+    float beta = h[2] * px + h[3] * dy;
+    float gamma = _mm_cvtss_f32(r.base) * px + _mm_cvtss_f32(r.to_b) * dy;
+    __m128 c = _mm_add_ps(_mm_add_ps(r.base, _mm_mul_ps(r.to_b, _mm_set1_ps(beta))), _mm_mul_ps(r.to_c, _mm_set1_ps(gamma)));
     __m128i ch = _mm_cvttps_epi32(c);
-    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth (unused), red, green, blue
+    ch = _mm_packus_epi16(_mm_packs_epi32(ch, ch), ch); // bytes: depth lane (dropped), red, green, blue
     int32_t at = i * render_width + j;
     frame_buffer[at] = 0xFF000000u | (uint32_t)_mm_cvtsi128_si32(ch) >> 8;
 }
 
-// Depth, red, green, blue of lane L's pixel, whose weights are lane L of beta and gamma, from
-// its triangle's terms k3, truncated.
+// Depth lane, red, green, blue of lane L's pixel, whose weights are lane L of beta and gamma,
+// from its triangle's record, truncated.
 template <int L>
-inline __m128i lane_channels(const ColourTerms& k3, __m128 beta, __m128 gamma)
+inline __m128i lane_channels(const MarkRecord& r, __m128 beta, __m128 gamma)
 {
     __m128 b = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(beta), L * 0x55));
     __m128 g = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(gamma), L * 0x55));
-    return _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(k3.base, _mm_mul_ps(k3.to_b, b)), _mm_mul_ps(k3.to_c, g)));
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(r.base, _mm_mul_ps(r.to_b, b)), _mm_mul_ps(r.to_c, g)));
 }
 
 // Pixels j..j+3 of row i (all inside the region) in the colours of the triangles in the low four
 // lanes of mark4, the lanes of `bits`, each lane with the expressions of the pixel-at-a-time path; unmarked lanes stay.
 void resolve_four(int32_t i, int32_t j, __m128i mark4, int bits)
 {
-    const uint16_t m[4] = {(uint16_t)_mm_extract_epi16(mark4, 0), (uint16_t)_mm_extract_epi16(mark4, 1),
-                           (uint16_t)_mm_extract_epi16(mark4, 2), (uint16_t)_mm_extract_epi16(mark4, 3)};
-    // gradients_of() as lanes
-    __m128 ax, ay, vbx, vby, vcx, vcy;
-    const Corners v0 = corners_of(m[0]), v1 = corners_of(m[1]), v2 = corners_of(m[2]), v3 = corners_of(m[3]);
-    gather_xy(v0.a, v1.a, v2.a, v3.a, ax, ay);
-    gather_xy(v0.b, v1.b, v2.b, v3.b, vbx, vby);
-    gather_xy(v0.c, v1.c, v2.c, v3.c, vcx, vcy);
-    __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(vbx, ax), _mm_sub_ps(vcy, ay)), _mm_mul_ps(_mm_sub_ps(vcx, ax), _mm_sub_ps(vby, ay)));
-    __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
-    const __m128 asx = ax, asy = ay;
-    const __m128 bx = _mm_mul_ps(_mm_sub_ps(vcy, ay), inv), by = _mm_mul_ps(_mm_sub_ps(ax, vcx), inv);
-    const __m128 gx = _mm_mul_ps(_mm_sub_ps(ay, vby), inv), gy = _mm_mul_ps(_mm_sub_ps(vbx, ax), inv);
-    // the colour terms as lanes: depth (unused), red, green, blue
-    const ColourTerms t0 = colour_terms(v0), t1 = colour_terms(v1), t2 = colour_terms(v2), t3 = colour_terms(v3);
+    const MarkRecord& r0 = mark_records[_mm_extract_epi16(mark4, 0)];
+    const MarkRecord& r1 = mark_records[_mm_extract_epi16(mark4, 1)];
+    const MarkRecord& r2 = mark_records[_mm_extract_epi16(mark4, 2)];
+    const MarkRecord& r3 = mark_records[_mm_extract_epi16(mark4, 3)];
+    __m128 asx = r0.head, asy = r1.head, bx = r2.head, by = r3.head;
+    _MM_TRANSPOSE4_PS(asx, asy, bx, by);
+    const __m128 gx = _mm_movelh_ps(_mm_unpacklo_ps(r0.base, r1.base), _mm_unpacklo_ps(r2.base, r3.base));
+    const __m128 gy = _mm_movelh_ps(_mm_unpacklo_ps(r0.to_b, r1.to_b), _mm_unpacklo_ps(r2.to_b, r3.to_b));
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half), asx);
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), asy);
     __m128 beta = _mm_add_ps(_mm_mul_ps(bx, px), _mm_mul_ps(by, dy));
     __m128 gamma = _mm_add_ps(_mm_mul_ps(gx, px), _mm_mul_ps(gy, dy));
-    // Each pixel's depth (unused), red, green, blue from its own triangle's terms, as
-    // resolve_pixel() has them: no transposes, and the four pack into bytes together.
-    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lane_channels<0>(t0, beta, gamma), lane_channels<1>(t1, beta, gamma)),
-                                     _mm_packs_epi32(lane_channels<2>(t2, beta, gamma), lane_channels<3>(t3, beta, gamma)));
+    // Each pixel's channels from its own triangle's terms, as resolve_pixel() has them: no
+    // transposes, and the four pack into bytes together.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lane_channels<0>(r0, beta, gamma), lane_channels<1>(r1, beta, gamma)),
+                                     _mm_packs_epi32(lane_channels<2>(r2, beta, gamma), lane_channels<3>(r3, beta, gamma)));
     __m128i rgb = _mm_or_si128(_mm_srli_epi32(bytes, 8), _mm_set1_epi32((int32_t)0xFF000000u));
     int32_t at = i * render_width + j;
     __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), _mm_set_epi32(8, 4, 2, 1)), _mm_setzero_si128());
@@ -711,17 +682,15 @@ void resolve_four(int32_t i, int32_t j, __m128i mark4, int bits)
 // spread over the lanes instead of four gathered.
 void resolve_uniform(int32_t i, int32_t j, uint16_t k)
 {
-    const Corners v = corners_of(k);
-    const Gradients m = gradients_of(v);
-    __m128 h = _mm_setr_ps(m.asx, m.asy, m.bx, m.by);
+    const MarkRecord& r = mark_records[k];
+    const __m128 h = r.head;
     const __m128 half = _mm_set1_ps(0.5f);
     __m128 px = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(j), _mm_set_epi32(3, 2, 1, 0))), half),
                            _mm_shuffle_ps(h, h, 0x00));
     __m128 dy = _mm_sub_ps(_mm_set1_ps((float)i + 0.5f), _mm_shuffle_ps(h, h, 0x55));
     __m128 beta = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(h, h, 0xAA), px), _mm_mul_ps(_mm_shuffle_ps(h, h, 0xFF), dy));
-    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m.gx), px), _mm_mul_ps(_mm_set1_ps(m.gy), dy));
-    const ColourTerms k3 = colour_terms(v);
-    const __m128 b = k3.base, e = k3.to_b, c = k3.to_c;
+    const __m128 b = r.base, e = r.to_b, c = r.to_c;
+    __m128 gamma = _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(b, b, 0x00), px), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x00), dy));
     __m128i R = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0x55), _mm_mul_ps(_mm_shuffle_ps(e, e, 0x55), beta)),
                                             _mm_mul_ps(_mm_shuffle_ps(c, c, 0x55), gamma)));
     __m128i G = _mm_cvttps_epi32(_mm_add_ps(_mm_add_ps(_mm_shuffle_ps(b, b, 0xAA), _mm_mul_ps(_mm_shuffle_ps(e, e, 0xAA), beta)),
@@ -835,12 +804,7 @@ void raster_triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenV
     if (box.x1 < box.x0 || box.y1 < box.y0)
         return;
     RiderBox region = {box.x0, box.y0, box.x1, box.y1};
-    static ScreenVertex own[3];
-    own[0] = a, own[1] = b, own[2] = c;
-    static constexpr MeshTriangle OWN_TRIANGLE = {{0, 1, 2}};
-    marked_vertices = own;
-    marked_triangles = &OWN_TRIANGLE;
-    fill_triangle(own[0], own[1], own[2], FIRST_MARK, t, region);
+    fill_triangle(a, b, c, FIRST_MARK, t, region);
     resolve(region);
 }
 
@@ -855,8 +819,6 @@ void draw_rider_triangles()
     box.max_x = clampi(box.max_x, render_width - 1);
     box.min_y = clampi(box.min_y, render_height - 1);
     box.max_y = clampi(box.max_y, render_height - 1);
-    marked_vertices = screen_vertices;
-    marked_triangles = bound_triangles;
 
     for (uint32_t k = 0; k < bound_triangle_count; k += 4)
         draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
