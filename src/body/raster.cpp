@@ -118,15 +118,15 @@ alignas(16) constexpr uint32_t TAIL_LANES[4][4] = {
 };
 
 // Pixels at+0..at+3 where `valid` marks the lanes inside the run; cb and cg are the columns'
-// terms of those pixels, brow and grow the row's. Won pixels take the depth and the mark.
-inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 valid, __m128 cb, __m128 cg, __m128 brow,
-                                                      __m128 grow, int32_t at)
+// terms of those pixels, brow and grow the row's. Won pixels take the depth; returns them.
+inline __attribute__((always_inline)) __m128 wide_depths(const Wide& v, __m128 valid, __m128 cb, __m128 cg, __m128 brow,
+                                                         __m128 grow, int32_t at)
 {
     const __m128 lo = _mm_set1_ps(-1e-5f), hi = _mm_set1_ps(1.00001f);
     __m128 beta = _mm_add_ps(cb, brow);
     __m128 gamma = _mm_add_ps(cg, grow);
-    __m128 out = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(beta, lo), _mm_cmplt_ps(gamma, lo)),
-                           _mm_cmplt_ps(hi, _mm_add_ps(beta, gamma)));
+    // the weights are finite here, so the lower of the two tells whether either is below lo
+    __m128 out = _mm_or_ps(_mm_cmplt_ps(_mm_min_ps(beta, gamma), lo), _mm_cmplt_ps(hi, _mm_add_ps(beta, gamma)));
     __m128 z = _mm_add_ps(_mm_add_ps(v.ad, _mm_mul_ps(v.dz1, beta)), _mm_mul_ps(v.dz2, gamma));
     float* depths = depth_buffer + at;
     __m128 d = _mm_loadu_ps(depths);
@@ -135,9 +135,25 @@ inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 vali
     // No early exit for groups that miss or lose: covered and won lanes are too mixed for the
     // branch predictor, and the masked stores write the other lanes back unchanged.
     _mm_storeu_ps(depths, _mm_or_ps(_mm_and_ps(win, z), _mm_andnot_ps(win, d)));
+    return win;
+}
+
+// Eight pixels' marks from the two groups' won lanes.
+inline void mark_eight(const Wide& v, __m128 win0, __m128 win1, int32_t at)
+{
+    __m128i w = _mm_packs_epi32(_mm_castps_si128(win0), _mm_castps_si128(win1));
     __m128i* marks = reinterpret_cast<__m128i*>(pixel_triangle + at);
-    __m128i w = _mm_castps_si128(win);
+    __m128i old = _mm_loadu_si128(marks);
+    _mm_storeu_si128(marks, _mm_or_si128(_mm_and_si128(w, v.mark), _mm_andnot_si128(w, old)));
+}
+
+// wide_depths() with the won pixels marked.
+inline __attribute__((always_inline)) void wide_group(const Wide& v, __m128 valid, __m128 cb, __m128 cg, __m128 brow,
+                                                      __m128 grow, int32_t at)
+{
+    __m128i w = _mm_castps_si128(wide_depths(v, valid, cb, cg, brow, grow, at));
     w = _mm_packs_epi32(w, w);
+    __m128i* marks = reinterpret_cast<__m128i*>(pixel_triangle + at);
     __m128i old = _mm_loadl_epi64(marks);
     _mm_storel_epi64(marks, _mm_or_si128(_mm_and_si128(w, v.mark), _mm_andnot_si128(w, old)));
 }
@@ -163,8 +179,16 @@ inline __attribute__((always_inline)) void wide_row(const Wide& v, const RowTerm
     int32_t at = i * render_width;
     const __m128 all = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[3]));
     int32_t j = j0;
-    for (; j + 3 <= j1; j += 4)
+    for (; j + 7 <= j1; j += 8) {
+        __m128 w0 = wide_depths(v, all, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow, at + j);
+        __m128 w1 = wide_depths(v, all, _mm_loadu_ps(column_beta + (j + 4 - x0)), _mm_loadu_ps(column_gamma + (j + 4 - x0)), brow,
+                                grow, at + j + 4);
+        mark_eight(v, w0, w1, at + j);
+    }
+    if (j + 3 <= j1) {
         wide_group(v, all, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow, at + j);
+        j += 4;
+    }
     if (j <= j1) {
         const __m128 tail = _mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[j1 - j]));
         wide_group(v, tail, _mm_loadu_ps(column_beta + (j - x0)), _mm_loadu_ps(column_gamma + (j - x0)), brow, grow, at + j);
@@ -184,9 +208,11 @@ inline __attribute__((always_inline)) void narrow_rows(const Wide& v, __m128 cb0
     for (int32_t i = y0; i <= y1; i++) {
         __m128 dy = _mm_sub_ps(centre, r.asy);
         __m128 brow = _mm_mul_ps(r.by, dy), grow = _mm_mul_ps(r.gy, dy);
-        wide_group(v, valid0, cb0, cg0, brow, grow, at);
-        if (TWO_GROUPS)
-            wide_group(v, valid1, cb1, cg1, brow, grow, at + 4);
+        if (TWO_GROUPS) {
+            __m128 w0 = wide_depths(v, valid0, cb0, cg0, brow, grow, at);
+            mark_eight(v, w0, wide_depths(v, valid1, cb1, cg1, brow, grow, at + 4), at);
+        } else
+            wide_group(v, valid0, cb0, cg0, brow, grow, at);
         at += W;
         centre = _mm_add_ps(centre, _mm_set1_ps(1.0f));
     }
