@@ -235,12 +235,16 @@ inline constexpr int LIMB_COUNT = 4;       // rear leg, front leg, rear arm, fro
 inline constexpr int LIMB_BLEND_STEPS = 25; // frames across each knee and elbow
 
 extern VertexBinding vertex_bindings[RIDER_MAX_VERTICES]; // one per mesh vertex
-// The triangles the triangle pass draws, in file order, bound with the vertices: those with an
-// index out of range are left out, and TRIANGLE_DOUBLE_SIDED in the first index marks the
-// board's underside; padded with {0, 0, 0} (not drawn) to a multiple of four. A mesh changed
-// in place needs set_rider_mesh again to be rebound.
-inline constexpr uint32_t TRIANGLE_DOUBLE_SIDED = 0x80000000u;
-extern MeshTriangle bound_triangles[RIDER_MAX_TRIANGLES];
+// The triangles the triangle pass draws, in file order, bound with the vertices four to a
+// record: those with an index out of range are left out; a corner is the byte offset of its
+// vertex in screen_vertices, and `sided` is all ones where the triangle is the board's
+// underside (drawn from both sides). The last record is padded with triangles of vertex 0
+// (not drawn). A mesh changed in place needs set_rider_mesh again to be rebound.
+struct alignas(64) BoundQuad {
+    uint32_t a[4], b[4], c[4];
+    int32_t sided[4];
+};
+extern BoundQuad bound_quads[RIDER_MAX_TRIANGLES / 4];
 extern uint32_t bound_triangle_count;
 extern BoneFrame limb_blend_upper[LIMB_COUNT][LIMB_BLEND_STEPS]; // rebuilt every draw
 extern BoneFrame limb_blend_lower[LIMB_COUNT][LIMB_BLEND_STEPS];

@@ -561,20 +561,20 @@ inline void gather_xy(const ScreenVertex* p0, const ScreenVertex* p1, const Scre
     ys = _mm_movehl_ps(q23, q01);
 }
 
-// Four bound triangles at once: culling, pixel boxes and gradients, each lane computed as
-// culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. The
-// bound list is padded to a whole group; lanes from `lanes` on are padding and are dropped.
-inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, uint32_t lanes, const RiderBox& region)
+// Vertex `offset` bytes into screen_vertices.
+inline const ScreenVertex* at_offset(uint32_t offset)
 {
-    const ScreenVertex* v[3][4];
-    alignas(16) int32_t sided[4];
-    for (uint32_t l = 0; l < 4; l++) {
-        const uint32_t* ix = tri[l].index;
-        v[0][l] = &screen_vertices[ix[0] & ~TRIANGLE_DOUBLE_SIDED];
-        v[1][l] = &screen_vertices[ix[1]];
-        v[2][l] = &screen_vertices[ix[2]];
-        sided[l] = ix[0] & TRIANGLE_DOUBLE_SIDED ? -1 : 0;
-    }
+    return reinterpret_cast<const ScreenVertex*>(reinterpret_cast<const char*>(screen_vertices) + offset);
+}
+
+// Four bound triangles at once: culling, pixel boxes and gradients, each lane computed as
+// culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. `mark`
+// is the first lane's; lanes from `lanes` on are padding and are dropped.
+inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_t mark, uint32_t lanes, const RiderBox& region)
+{
+    const ScreenVertex* v[3][4] = {{at_offset(q.a[0]), at_offset(q.a[1]), at_offset(q.a[2]), at_offset(q.a[3])},
+                                   {at_offset(q.b[0]), at_offset(q.b[1]), at_offset(q.b[2]), at_offset(q.b[3])},
+                                   {at_offset(q.c[0]), at_offset(q.c[1]), at_offset(q.c[2]), at_offset(q.c[3])}};
     __m128 ax, ay, bx, by, cx, cy;
     gather_xy(v[0][0], v[0][1], v[0][2], v[0][3], ax, ay);
     gather_xy(v[1][0], v[1][1], v[1][2], v[1][3], bx, by);
@@ -583,7 +583,7 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
     // not (t > -0.006), or double-sided with t >= 0.006: a NaN area is drawn, as culled() has it
     __m128 drawn = _mm_or_ps(_mm_cmpngt_ps(t, _mm_set1_ps(-0.006f)),
                              _mm_and_ps(_mm_cmpge_ps(t, _mm_set1_ps(0.006f)),
-                                        _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(sided)))));
+                                        _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(q.sided)))));
     int draw_bits = _mm_movemask_ps(drawn) & ((1 << lanes) - 1);
     if (!draw_bits)
         return;
@@ -640,11 +640,11 @@ inline __attribute__((always_inline)) void draw_four(const MeshTriangle* tri, ui
                 continue;
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
             if (channels_in_range(A, B, C)) {
-                mark_triangle(a, b, c, (uint32_t)(tri + l - bound_triangles) + FIRST_MARK, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
+                mark_triangle(a, b, c, mark + l, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
                 continue;
             }
         }
-        fill_triangle(a, b, c, (uint32_t)(tri + l - bound_triangles) + FIRST_MARK, ts[l], region);
+        fill_triangle(a, b, c, mark + l, ts[l], region);
     }
 }
 
@@ -847,6 +847,6 @@ void draw_rider_triangles()
     box.max_y = clampi(box.max_y, render_height - 1);
 
     for (uint32_t k = 0; k < bound_triangle_count; k += 4)
-        draw_four(bound_triangles + k, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
+        draw_four(bound_quads[k / 4], k + FIRST_MARK, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
     resolve_and_smooth(box);
 }

@@ -10,7 +10,7 @@
 #include "world/world.h"
 
 VertexBinding vertex_bindings[RIDER_MAX_VERTICES];
-MeshTriangle bound_triangles[RIDER_MAX_TRIANGLES];
+BoundQuad bound_quads[RIDER_MAX_TRIANGLES / 4];
 uint32_t bound_triangle_count;
 BoneFrame limb_blend_upper[LIMB_COUNT][LIMB_BLEND_STEPS];
 BoneFrame limb_blend_lower[LIMB_COUNT][LIMB_BLEND_STEPS];
@@ -183,12 +183,21 @@ void bind_mesh_vertices()
             continue;
         const MeshVertex& first = v[ix[0]];
         bool double_sided = first.bone == BONE_BOARD && first.position.y < 0.15f; // the board's underside
-        bound_triangles[bound_triangle_count++] = {{ix[0] | (double_sided ? TRIANGLE_DOUBLE_SIDED : 0u), ix[1], ix[2]}};
+        BoundQuad& q = bound_quads[bound_triangle_count / 4];
+        uint32_t l = bound_triangle_count % 4;
+        q.a[l] = ix[0] * (uint32_t)sizeof(ScreenVertex);
+        q.b[l] = ix[1] * (uint32_t)sizeof(ScreenVertex);
+        q.c[l] = ix[2] * (uint32_t)sizeof(ScreenVertex);
+        q.sided[l] = double_sided ? -1 : 0;
+        bound_triangle_count++;
     }
     // a whole last group of four for the triangle pass, which drops the padding
     static_assert(RIDER_MAX_TRIANGLES % 4 == 0); // so the padding stays inside the table
-    for (uint32_t k = bound_triangle_count; k % 4 != 0; k++)
-        bound_triangles[k] = {{0, 0, 0}};
+    for (uint32_t k = bound_triangle_count; k % 4 != 0; k++) {
+        BoundQuad& q = bound_quads[k / 4];
+        q.a[k % 4] = q.b[k % 4] = q.c[k % 4] = 0;
+        q.sided[k % 4] = 0;
+    }
     binding_key = {n, t, mesh_generation};
 }
 
