@@ -178,15 +178,20 @@ ScreenVertex screen_vertex(float x, float y, float depth, float red, float green
 }
 
 // Awkward triangles for a frame of the current size: `count` of them, with their vertices'
-// screen records in screen_vertices.
-MeshBytes awkward_triangles(uint32_t seed, int count)
+// screen records in screen_vertices. With `inside`, every vertex lies in its columns min_x ..
+// max_x + 1 and rows min_y .. max_y + 1 with every channel in 0..255.
+MeshBytes awkward_triangles(uint32_t seed, int count, const RiderBox* inside = nullptr)
 {
     MeshBytes m;
     Lcg g = {seed};
     const float W = (float)render_width, H = (float)render_height;
     auto add = [&](ScreenVertex a, ScreenVertex b, ScreenVertex c, bool board_underside) {
         uint32_t k = (uint32_t)m.vertices.size();
-        for (const ScreenVertex& s : {a, b, c}) {
+        for (ScreenVertex s : {a, b, c}) {
+            if (inside) {
+                s.sx = std::clamp(s.sx, (float)inside->min_x, (float)inside->max_x + 1.0f);
+                s.sy = std::clamp(s.sy, (float)inside->min_y, (float)inside->max_y + 1.0f);
+            }
             screen_vertices[m.vertices.size()] = s;
             m.vertices.push_back({{0.0f, board_underside ? 0.01f : 0.5f, 0.0f}, {0, 1, 0}, (uint32_t)(board_underside ? BONE_BOARD : BONE_TORSO), 0});
         }
@@ -196,7 +201,7 @@ MeshBytes awkward_triangles(uint32_t seed, int count)
     for (int n = 0; n < count; n++) {
         int kind = n % 8;
         float cx = g.in(-10.0f, W + 10.0f), cy = g.in(-10.0f, H + 10.0f), depth = g.in(1.0f, 6.0f);
-        if (kind == 7) { // along the right edge, where groups of four would leave the row
+        if (kind == 7 && !inside) { // along the right edge, where groups of four would leave the row
             cx = W - g.in(0.0f, 6.0f);
         }
         float size = kind == 0 ? g.in(0.3f, 1.5f)      // one or two pixels
@@ -211,7 +216,7 @@ MeshBytes awkward_triangles(uint32_t seed, int count)
             c.sx = a.sx + (b.sx - a.sx) * 0.5f + 0.05f;
             c.sy = a.sy + (b.sy - a.sy) * 0.5f;
         }
-        if (kind == 3) // a channel out of range or not a number: the colour comes from the scalar path
+        if (kind == 3 && !inside) // a channel out of range or not a number: the colour comes from the scalar path
             b.green = n % 16 == 3 ? std::numeric_limits<float>::quiet_NaN() : 300.0f;
         // front faces wind counter-clockwise on screen (negative area)
         float t = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
@@ -244,19 +249,44 @@ TEST_F(BodyTriangles, TrianglePassEqualsOnePixelAtATime)
         int count; // 4k + 1, 4k + 2, 4k + 3: a partial last group of four
         RiderBox box; // min_x > max_x: past the frame on every side
         bool stale;   // the mask starts at 1 everywhere: the box's part must be cleared
+        // 1: every vertex inside the box with its channels in range, the marking's fast case;
+        // 2, 3: so too but for the last of an odd number of vertices, whose blue is 300 (2),
+        // or for a triangle whose right edge lies half a pixel right of the box (3)
+        int fit;
     };
     constexpr RiderBox FRAME = {1, 0, 0, 0};
     const Case cases[] = {
-        {320, 180, 1, 401, FRAME, false}, {320, 180, 2, 402, FRAME, false}, {323, 181, 3, 403, FRAME, false},
-        {640, 360, 4, 800, FRAME, false}, {321, 200, 5, 1, FRAME, false},
+        {320, 180, 1, 401, FRAME, false, 0}, {320, 180, 2, 402, FRAME, false, 0}, {323, 181, 3, 403, FRAME, false, 0},
+        {640, 360, 4, 800, FRAME, false, 0}, {321, 200, 5, 1, FRAME, false, 0},
         // an odd-width box inside the frame: triangles past it are drawn a pixel at a time
-        {320, 180, 6, 401, {37, 11, 187, 111}, true}, {323, 181, 7, 402, {-5, 40, 200, 190}, true},
+        {320, 180, 6, 401, {37, 11, 187, 111}, true, 0}, {323, 181, 7, 402, {-5, 40, 200, 190}, true, 0},
+        {320, 180, 10, 401, {37, 11, 187, 111}, true, 1}, {641, 361, 11, 802, {30, 20, 636, 340}, false, 1},
+        {320, 180, 12, 401, {37, 11, 187, 111}, true, 2}, {320, 180, 13, 402, {37, 11, 187, 111}, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         render_width = c.width;
         render_height = c.height;
-        MeshBytes m = awkward_triangles(c.seed, c.count);
+        MeshBytes m = awkward_triangles(c.seed, c.count, c.fit ? &c.box : nullptr);
+        if (c.fit >= 2) {
+            // one more triangle, drawn in front, with a vertical right edge; its last vertex is
+            // the last of the mesh
+            if (m.vertices.size() % 2 == 1) { // three more make the count odd
+                screen_vertices[m.vertices.size()] = screen_vertex(50.0f, 50.0f, 1.0f, 9.0f, 9.0f, 9.0f);
+                m.vertices.push_back(m.vertices.back());
+            }
+            float right = (float)c.box.max_x + (c.fit == 3 ? 1.5f : 1.0f);
+            ScreenVertex a = screen_vertex(right - 9.0f, 40.0f, 0.5f, 200.0f, 10.0f, 255.0f);
+            ScreenVertex b = screen_vertex(right, 52.0f, 0.5f, 200.0f, 10.0f, 255.0f);
+            ScreenVertex d = screen_vertex(right, 40.0f, 0.5f, 200.0f, 10.0f, c.fit == 2 ? 300.0f : 255.0f);
+            uint32_t k = (uint32_t)m.vertices.size();
+            for (const ScreenVertex& s : {a, b, d}) {
+                screen_vertices[m.vertices.size()] = s;
+                m.vertices.push_back(m.vertices.back());
+            }
+            m.triangles.push_back({{k, k + 1, k + 2}});
+            ASSERT_EQ(m.vertices.size() % 2, 1u);
+        }
         m.install();
         fill_background();
         if (c.stale) {

@@ -567,9 +567,45 @@ inline const ScreenVertex* at_offset(uint32_t offset)
     return reinterpret_cast<const ScreenVertex*>(reinterpret_cast<const char*>(screen_vertices) + offset);
 }
 
+// True when vertices 0..n-1 all lie in the box's columns min_x .. max_x + 1 and rows
+// min_y .. max_y + 1, with three spare columns right of the box, and have every colour
+// channel in 0..255 (not NaN). Then every drawn triangle's pixel box lies inside the box,
+// its coordinates and area are finite, and its channels pass channels_in_range: the marking
+// takes it on its area alone. Two vertices (twelve floats) a step.
+bool vertices_fit(const RiderBox& box, uint32_t n)
+{
+    if (box.max_x >= render_width - 3)
+        return false;
+    const float x0 = (float)box.min_x, y0 = (float)box.min_y, x1 = (float)box.max_x + 1.0f, y1 = (float)box.max_y + 1.0f;
+    // the depth lanes are left out at the end
+    const __m128 lo0 = _mm_setr_ps(x0, y0, 0.0f, 0.0f), hi0 = _mm_setr_ps(x1, y1, 0.0f, 255.0f);
+    const __m128 lo1 = _mm_setr_ps(0.0f, 0.0f, x0, y0), hi1 = _mm_setr_ps(255.0f, 255.0f, x1, y1);
+    const __m128 lo2 = _mm_setzero_ps(), hi2 = _mm_set1_ps(255.0f);
+    const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 ok0 = all, ok1 = all, ok2 = all;
+    const float* f = &screen_vertices[0].sx;
+    uint32_t i = 0;
+    for (; i + 2 <= n; i += 2, f += 12) {
+        __m128 v0 = _mm_loadu_ps(f), v1 = _mm_loadu_ps(f + 4), v2 = _mm_loadu_ps(f + 8);
+        ok0 = _mm_and_ps(ok0, _mm_and_ps(_mm_cmpge_ps(v0, lo0), _mm_cmple_ps(v0, hi0)));
+        ok1 = _mm_and_ps(ok1, _mm_and_ps(_mm_cmpge_ps(v1, lo1), _mm_cmple_ps(v1, hi1)));
+        ok2 = _mm_and_ps(ok2, _mm_and_ps(_mm_cmpge_ps(v2, lo2), _mm_cmple_ps(v2, hi2)));
+    }
+    __m128 ok3 = all;
+    if (i < n) { // the last odd vertex: its sx, sy, depth, red, and then green, blue and two zeros
+        __m128 v0 = _mm_loadu_ps(f), v1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + 4)));
+        ok0 = _mm_and_ps(ok0, _mm_and_ps(_mm_cmpge_ps(v0, lo0), _mm_cmple_ps(v0, hi0)));
+        ok3 = _mm_and_ps(_mm_cmpge_ps(v1, lo2), _mm_cmple_ps(v1, hi2));
+    }
+    return (_mm_movemask_ps(ok0) & 0xB) == 0xB && _mm_movemask_ps(ok1) == 0xF && (_mm_movemask_ps(ok2) & 0xE) == 0xE &&
+           _mm_movemask_ps(ok3) == 0xF;
+}
+
 // Four bound triangles at once: culling, pixel boxes and gradients, each lane computed as
 // culled(), pixel_box() and fill_triangle() compute it; then each drawn one in order. `mark`
-// is the first lane's; lanes from `lanes` on are padding and are dropped.
+// is the first lane's; lanes from `lanes` on are padding and are dropped. FITS: the vertices
+// passed vertices_fit() for the region.
+template <bool FITS>
 inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_t mark, uint32_t lanes, const RiderBox& region)
 {
     const ScreenVertex* v[3][4] = {{at_offset(q.a[0]), at_offset(q.a[1]), at_offset(q.a[2]), at_offset(q.a[3])},
@@ -603,15 +639,18 @@ inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_
     draw_bits &= ~skip_bits;
     if (!draw_bits)
         return;
-    const __m128 far_off = _mm_set1_ps(1e6f), near_off = _mm_set1_ps(-1e6f);
-    __m128 in_range = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(fx0, near_off), _mm_cmplt_ps(fx1, far_off)),
-                                 _mm_and_ps(_mm_cmpgt_ps(fy0, near_off), _mm_cmplt_ps(fy1, far_off)));
-    __m128i inside = _mm_and_si128(
-        _mm_andnot_si128(_mm_cmplt_epi32(ix0, _mm_set1_epi32(region.min_x)), _mm_cmplt_epi32(ix1, _mm_set1_epi32(region.max_x + 1))),
-        _mm_andnot_si128(_mm_cmplt_epi32(iy0, _mm_set1_epi32(region.min_y)), _mm_cmplt_epi32(iy1, _mm_set1_epi32(region.max_y + 1))));
-    __m128i spare = _mm_cmplt_epi32(ix1, _mm_set1_epi32(render_width - 3));
-    __m128 wide = _mm_and_ps(_mm_and_ps(ordered, in_range), _mm_castsi128_ps(_mm_and_si128(inside, spare)));
-    int wide_bits = _mm_movemask_ps(wide);
+    int wide_bits = 0xF;
+    if (!FITS) {
+        const __m128 far_off = _mm_set1_ps(1e6f), near_off = _mm_set1_ps(-1e6f);
+        __m128 in_range = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(fx0, near_off), _mm_cmplt_ps(fx1, far_off)),
+                                     _mm_and_ps(_mm_cmpgt_ps(fy0, near_off), _mm_cmplt_ps(fy1, far_off)));
+        __m128i inside = _mm_and_si128(
+            _mm_andnot_si128(_mm_cmplt_epi32(ix0, _mm_set1_epi32(region.min_x)), _mm_cmplt_epi32(ix1, _mm_set1_epi32(region.max_x + 1))),
+            _mm_andnot_si128(_mm_cmplt_epi32(iy0, _mm_set1_epi32(region.min_y)), _mm_cmplt_epi32(iy1, _mm_set1_epi32(region.max_y + 1))));
+        __m128i spare = _mm_cmplt_epi32(ix1, _mm_set1_epi32(render_width - 3));
+        __m128 wide = _mm_and_ps(_mm_and_ps(ordered, in_range), _mm_castsi128_ps(_mm_and_si128(inside, spare)));
+        wide_bits = _mm_movemask_ps(wide);
+    }
     __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
     __m128 gbx = _mm_mul_ps(_mm_sub_ps(cy, ay), inv), gby = _mm_mul_ps(_mm_sub_ps(ax, cx), inv);
     alignas(16) float ts[4], ggx[4], ggy[4], nearest[4];
@@ -639,7 +678,7 @@ inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_
             if (hidden_behind(nearest[l], x0[l], x1[l], y0[l], y1[l]))
                 continue;
             __m128 A = _mm_loadu_ps(&a.depth), B = _mm_loadu_ps(&b.depth), C = _mm_loadu_ps(&c.depth);
-            if (channels_in_range(A, B, C)) {
+            if (FITS || channels_in_range(A, B, C)) {
                 mark_triangle(a, b, c, mark + l, x0[l], x1[l], y0[l], y1[l], head[l], ggx[l], ggy[l], A, B, C);
                 continue;
             }
@@ -846,7 +885,12 @@ void draw_rider_triangles()
     box.min_y = clampi(box.min_y, render_height - 1);
     box.max_y = clampi(box.max_y, render_height - 1);
 
-    for (uint32_t k = 0; k < bound_triangle_count; k += 4)
-        draw_four(bound_quads[k / 4], k + FIRST_MARK, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
+    if (vertices_fit(box, n)) {
+        for (uint32_t k = 0; k < bound_triangle_count; k += 4)
+            draw_four<true>(bound_quads[k / 4], k + FIRST_MARK, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
+    } else {
+        for (uint32_t k = 0; k < bound_triangle_count; k += 4)
+            draw_four<false>(bound_quads[k / 4], k + FIRST_MARK, bound_triangle_count - k < 4 ? bound_triangle_count - k : 4, box);
+    }
     resolve_and_smooth(box);
 }
