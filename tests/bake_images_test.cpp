@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,9 @@
 // body's headers, whose colour record shares its name with the painters')
 
 namespace {
+
+// The rock's last row above the ground line: the game sinks its lowest 18 % into the snow.
+constexpr int ROCK_GROUND_ROW = 590 - 107;
 
 const std::vector<uint8_t>& baked_file()
 {
@@ -130,13 +134,14 @@ TEST(BakeImages, SpritesHaveSoftEdgesAndStandOnTheirFoot)
     struct Sprite {
         const uint8_t* pixels;
         int stride, x0, w, h;
+        int foot; // the row it stands on: a tree's bottom row, the rock's ground line
         const char* name;
     };
     const Sprite sprites[] = {
-        {baked_block(1), 1536, 0, 512, 1024, "tree 0"},
-        {baked_block(1), 1536, 512, 512, 1024, "tree 1"},
-        {baked_block(1), 1536, 1024, 512, 1024, "tree 2"},
-        {baked_block(2), 1180, 0, 1180, 590, "rock"},
+        {baked_block(1), 1536, 0, 512, 1024, 1023, "tree 0"},
+        {baked_block(1), 1536, 512, 512, 1024, 1023, "tree 1"},
+        {baked_block(1), 1536, 1024, 512, 1024, 1023, "tree 2"},
+        {baked_block(2), 1180, 0, 1180, 590, ROCK_GROUND_ROW, "rock"},
     };
     for (const Sprite& s : sprites) {
         auto alpha = [&s](int x, int y) { return s.pixels[4 * ((size_t)y * s.stride + s.x0 + x) + 3]; };
@@ -156,39 +161,65 @@ TEST(BakeImages, SpritesHaveSoftEdgesAndStandOnTheirFoot)
             EXPECT_EQ(alpha(0, y), 0) << s.name << " left edge, row " << y;
             EXPECT_EQ(alpha(s.w - 1, y), 0) << s.name << " right edge, row " << y;
         }
-        // standing on the bottom edge at its middle
-        EXPECT_EQ(alpha(s.w / 2, s.h - 1), 255) << s.name;
+        // standing on its foot at its middle
+        EXPECT_EQ(alpha(s.w / 2, s.foot), 255) << s.name;
     }
 }
 
-// The rock's foot ends in drift snow of the terrain's own shade, so the sprite's straight bottom
-// edge, where the nearer snow cuts it off, meets snow of the same colour; the drift's top edge
-// is ragged against the stone, and the stone has the light and shade of a round boulder.
+// The rock's foot is buried in drift snow with the terrain's shade and detail texture, which
+// thins out in clumps below the ground line: the sprite has no straight bottom edge to show
+// over the nearer snow. The drift's top edge is ragged against the stone, and the stone has the
+// light and shade of a round boulder.
 TEST(BakeImages, RockStandsInADriftOfTerrainSnow)
 {
     ASSERT_FALSE(baked_file().empty());
     const uint8_t* rock = baked_block(2);
     const int W = 1180, H = 590;
     auto px = [rock](int x, int y) { return rock + 4 * ((size_t)y * W + x); };
-    // open snow on GHOST RIDGE at shade 0.86: base (75, 110, 159) plus 0.86 of its range (161, 132, 94)
-    const float snow[3] = {75.0f + 0.86f * 161.0f, 110.0f + 0.86f * 132.0f, 159.0f + 0.86f * 94.0f};
-    for (int y : {H - 1, H - 4}) {
-        for (int x = W / 10; x < W - W / 10; x++) {
-            const uint8_t* p = px(x, y);
-            ASSERT_EQ(p[3], 255) << "row " << y << ", column " << x;
-            for (int c = 0; c < 3; c++)
-                ASSERT_NEAR((float)p[c], snow[c], 8.0f) << "row " << y << ", column " << x << ", channel " << c;
-        }
+    auto lum = [&px](int x, int y) { return (px(x, y)[0] * 3 + px(x, y)[1] * 6 + px(x, y)[2]) / 10.0f; };
+    // nothing of the sprite is left along its bottom rows
+    for (int y : {H - 1, H - 4})
+        for (int x = 0; x < W; x++)
+            ASSERT_EQ(px(x, y)[3], 0) << "row " << y << ", column " << x;
+    // below the ground line the drift thins out: each column loses it at a row of its own
+    int first_gone = H, last_gone = 0, thin = 0;
+    for (int x = W / 5; x < 4 * W / 5; x++) {
+        int y = ROCK_GROUND_ROW;
+        while (y < H && px(x, y)[3] >= 128)
+            y++;
+        first_gone = y < first_gone ? y : first_gone;
+        last_gone = y > last_gone ? y : last_gone;
+        for (int k = ROCK_GROUND_ROW; k < H; k++)
+            thin += px(x, k)[3] > 0 && px(x, k)[3] < 255;
     }
+    EXPECT_GT(first_gone, ROCK_GROUND_ROW) << "the drift is cut off at the ground line";
+    EXPECT_GT(last_gone - first_gone, 20) << "the drift's lower edge is a straight line";
+    EXPECT_GT(thin, 3 * W / 5 * 10) << "the drift stops without thinning";
+    // above the ground line: open snow on GHOST RIDGE at shade 0.86 (base (75, 110, 159) plus
+    // 0.86 of its range (161, 132, 94)) on average, with the terrain's grain on it
+    const float snow[3] = {75.0f + 0.86f * 161.0f, 110.0f + 0.86f * 132.0f, 159.0f + 0.86f * 94.0f};
+    double sum[3] = {0, 0, 0}, grain = 0.0;
+    int count = 0;
+    for (int y = ROCK_GROUND_ROW - 12; y <= ROCK_GROUND_ROW; y += 2)
+        for (int x = W / 5; x < 4 * W / 5; x += 2) {
+            ASSERT_EQ(px(x, y)[3], 255) << "row " << y << ", column " << x;
+            for (int c = 0; c < 3; c++)
+                sum[c] += px(x, y)[c];
+            grain += std::fabs(lum(x, y) - lum(x + 2, y));
+            count++;
+        }
+    for (int c = 0; c < 3; c++)
+        EXPECT_NEAR(sum[c] / count, snow[c], 8.0) << "channel " << c;
+    EXPECT_GT(grain / count, 2.2) << "the drift is smooth where the terrain's snow has grain";
     // the drift's top over the stone: the first row from the bottom up that is no longer snow
     auto is_snow = [&](int x, int y) {
         const uint8_t* p = px(x, y);
         return p[3] == 255 && p[0] > 170 && p[2] > 215;
     };
     int lowest = H, highest = 0;
-    std::vector<int> lum;
+    std::vector<int> stone;
     for (int x = 2 * W / 10; x < 8 * W / 10; x++) {
-        int y = H - 1;
+        int y = ROCK_GROUND_ROW;
         while (y > 0 && is_snow(x, y))
             y--;
         lowest = y < lowest ? y : lowest;
@@ -197,14 +228,14 @@ TEST(BakeImages, RockStandsInADriftOfTerrainSnow)
         for (int k = 8; k < 120; k += 4) {
             const uint8_t* p = px(x, y - k);
             if (p[3] == 255 && !is_snow(x, y - k))
-                lum.push_back((p[0] * 3 + p[1] * 6 + p[2]) / 10);
+                stone.push_back((p[0] * 3 + p[1] * 6 + p[2]) / 10);
         }
     }
     EXPECT_GT(highest - lowest, 20) << "the drift's top edge is a straight line";
     EXPECT_LT(H - highest, H / 2) << "the drift buries too much of the rock";
-    ASSERT_GT(lum.size(), 500u);
-    std::sort(lum.begin(), lum.end());
-    EXPECT_GT(lum[lum.size() * 9 / 10] - lum[lum.size() / 10], 50) << "the stone is lit flat";
+    ASSERT_GT(stone.size(), 500u);
+    std::sort(stone.begin(), stone.end());
+    EXPECT_GT(stone[stone.size() * 9 / 10] - stone[stone.size() / 10], 50) << "the stone is lit flat";
 }
 
 TEST(BakeImages, BackdropsAndTitlesAreOpaque)

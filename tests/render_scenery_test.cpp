@@ -232,9 +232,9 @@ TEST(ScenerySpans, SpritesAndLinesKeepTheirBytes)
         {1, false, {OBJ_TREE, 15.0f, 10.0f, 16.0f, 8.0f, -1.0f, 0.0f, 1}, 0xd734f92ef4aeb255ull}, // level 1, right edge
         {2, true, {OBJ_TREE, -5.5f, 3.0f, 14.0f, 7.0f, -1.0f, 0.0f, 2}, 0xf9d3056e5a8324dbull}, // level 0, near, left
         {2, false, {OBJ_TREE, 1.0f, 6.0f, 20.0f, 14.0f, -3.0f, 0.0f, 1}, 0x513b60d6ceaced8eull}, // level 0, full fade
-        {2, false, {OBJ_ROCK, 9.5f, 6.0f, 1.5f, 3.0f, 1.0f, 0.0f, 1}, 0x8f8794f6cacadd82ull}, // mirrored, edge
-        {1, false, {OBJ_ROCK, -2.0f, 30.0f, 4.0f, 8.0f, 0.0f, 0.0f, 0}, 0xf5755dceb55684d2ull}, // tinted rock
-        {2, true, {OBJ_ROCK, 3.0f, 212.0f, 40.0f, 90.0f, 0.0f, 0.0f, 1}, 0x319d248bb8c0789dull}, // far, sunset
+        {2, false, {OBJ_ROCK, 9.5f, 6.0f, 1.5f, 3.0f, 1.0f, 0.0f, 1}, 0xce1224d3e4d9c209ull}, // mirrored, edge
+        {1, false, {OBJ_ROCK, -2.0f, 30.0f, 4.0f, 8.0f, 0.0f, 0.0f, 0}, 0x82b8ceb5ecbd366ull}, // tinted rock
+        {2, true, {OBJ_ROCK, 3.0f, 212.0f, 40.0f, 90.0f, 0.0f, 0.0f, 1}, 0xeb7d35c1047a5c12ull}, // far, sunset
     };
     patterned_view();
     const uint64_t untouched = frame_hash();
@@ -264,10 +264,10 @@ TEST(ScenerySpans, TintedRowsFollowTheTint)
     const SceneObject tree = {OBJ_TREE, 1.0f, 6.0f, 20.0f, 14.0f, -3.0f, 0.0f, 1}; // level 0
     const SceneObject rock = {OBJ_ROCK, -2.0f, 8.0f, 4.0f, 8.0f, 0.0f, 0.0f, 1};
     struct Case { int course; bool sunset; uint64_t tree_hash, rock_hash; } cases[] = {
-        {1, false, 0x59d738062508daeaull, 0x4f075c0917ca836dull},
-        {2, true, 0x6af1b7eb1c7b1f45ull, 0x25b78246333e870cull},
-        {1, false, 0x59d738062508daeaull, 0x4f075c0917ca836dull},
-        {2, false, 0x513b60d6ceaced8eull, 0x8b2ad7f8f1fa1229ull}, // no tint
+        {1, false, 0x59d738062508daeaull, 0x6f433b72eace8be5ull},
+        {2, true, 0x6af1b7eb1c7b1f45ull, 0xf607dfbd7624fc69ull},
+        {1, false, 0x59d738062508daeaull, 0x6f433b72eace8be5ull},
+        {2, false, 0x513b60d6ceaced8eull, 0x2fe159c833c991d7ull}, // no tint
     };
     for (const Case& c : cases) {
         course_index = c.course;

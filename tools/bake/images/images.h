@@ -7,7 +7,8 @@
 
 void paint_ghost_ridge(uint8_t* block0); // 1983 x 793, GHOST RIDGE and the park by day
 void paint_tree_atlas(uint8_t* block1);  // 1536 x 1024, three conifers
-void paint_rock(uint8_t* block2);        // 1180 x 590, one snow-capped rock
+// 1180 x 590, one snow-capped rock; its drift wears the terrain's detail textures (1024 x 1024)
+void paint_rock(uint8_t* block2, const int8_t* snow_texture, const int8_t* snow_grain);
 void paint_snow_noise(uint8_t* block3);  // 1024 x 1024, tiling grain around 222
 void paint_timber_pass(uint8_t* block4); // 1440 x 576, overcast and snowing
 void paint_park_sunset(uint8_t* block5); // 1440 x 576, the park at sunset

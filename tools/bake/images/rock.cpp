@@ -1,7 +1,8 @@
 // Block 2: one large snow-capped boulder of 1180 x 590, lit from +x, standing in a drift. The
 // stone is a union of three noisy ellipsoids cut by planes and split into tilted facets by
-// cellular noise; snow lies on what faces up, and a skirt of drift snow in the terrain's own
-// colours buries the foot, so the sprite's straight bottom edge meets snow of the same shade.
+// cellular noise; snow lies on what faces up, and a skirt of drift snow buries the foot: the
+// terrain's own colours and detail texture, thinning out in clumps below the ground line, so
+// the sprite has no edge of its own where it meets the snow, near or far.
 #include <vector>
 
 #include "images.h"
@@ -42,6 +43,44 @@ static Rgb terrain_snow(float s)
     return rgb8(75, 110, 159) + rgb8(161, 132, 94) * s;
 }
 static constexpr float SNOW_LEVEL = 0.86f; // the shade of open, evenly lit snow
+static constexpr float GROUND_LINE = 0.18f; // the game sinks the sprite this far into the snow
+// Metres of snow per unit of x across the drift, at the width of a middling rock (16 m over
+// x 0..2), and how much more snow a unit up covers: the drift is seen at a slant, like the slope.
+static constexpr float DRIFT_METRES = 8.0f;
+static constexpr float DRIFT_SLANT = 3.0f;
+
+// The terrain's own detail textures, 1024 x 1024 each, while the rock is painted.
+static const int8_t* drift_texture;
+static const int8_t* drift_grain;
+
+// The terrain's detail on snow at (x, y): its base texture and fine grain, as the terrain pass
+// reads them on the mountains at close range, in palette steps.
+static float terrain_detail(float x, float y)
+{
+    float gx = DRIFT_METRES * x, gz = DRIFT_METRES * DRIFT_SLANT * y;
+    int t = drift_texture[((int32_t)(20.0f * gz - 9.0f * gx) & 1023) * 1024 + ((int32_t)(9.0f * gz + 21.0f * gx) & 1023)];
+    int g = drift_grain[((int32_t)(111.0f * gz) & 1023) * 1024 + ((int32_t)(111.0f * gx) & 1023)];
+    return (float)(t + g);
+}
+
+// The terrain's snow at shade s with detail m: each palette step moves red and green by
+// 0.62 levels plus a little more on bright snow, blue by two thirds of that.
+static Rgb terrain_snow_detail(float s, float m)
+{
+    float o = m * (0.62f + 0.0014509805f * 255.0f * s) / 255.0f;
+    return terrain_snow(s) + rgb(o, o, 0.66f * o);
+}
+
+// How much of the sprite is left at (x, y): all of it from the ground line up; below it the
+// drift thins out in clumps along a wandering edge, and nothing is left along the bottom rows.
+static float foot_cover(float x, float y)
+{
+    float edge = 0.1f + 0.035f * fbm(x * 5.0f, 0.5f, 111u, 3);
+    float clumps = 0.045f * fbm(x * 24.0f, y * 30.0f, 113u, 3) + 0.015f * gnoise(x * 90.0f, y * 90.0f, 114u);
+    float thinned = smooth(edge - 0.035f, edge + 0.02f, y + clumps) * smooth(0.0f, 0.03f, y);
+    float whole = smooth(GROUND_LINE - 0.03f, GROUND_LINE, y);
+    return thinned > whole ? thinned : whole;
+}
 
 // Inside-ness of the rock's blocks and cuts at (x, y), before any noise: positive inside.
 static float block_field(float x, float y)
@@ -195,9 +234,8 @@ static Rgb drift_colour(float x, float y, float top, bool under_stone)
     float lit = clampf(0.5f * crest - 0.5f * slope * crest, -0.6f, 0.6f);
     float contact = under_stone ? smooth(0.04f, 0.0f, below) : 0.0f;
     float open = smooth(0.17f, 0.06f, y); // along the bottom edge: exactly the open snow
-    float grain = 0.012f * fbm(x * 40.0f, y * 40.0f, 99u, 2);
-    float s = SNOW_LEVEL + (0.1f * lit - 0.12f * contact) * (1.0f - open) + grain;
-    return terrain_snow(sat(s));
+    float s = SNOW_LEVEL + (0.1f * lit - 0.12f * contact) * (1.0f - open);
+    return terrain_snow_detail(sat(s), terrain_detail(x, y));
 }
 
 static void rock_row(void* ctx, int row)
@@ -216,11 +254,19 @@ static void rock_row(void* ctx, int row)
             C.set(col, row, stone_colour(C, b, col, row, x, y, top));
         if (cover > 0.0f)
             C.over(col, row, drift_colour(x, y, top, stone), cover);
+        if (y < GROUND_LINE) {
+            float keep = foot_cover(x, y);
+            float* p = C.at(col, row);
+            for (int k = 0; k < 4; k++)
+                p[k] *= keep;
+        }
     }
 }
 
-void paint_rock(uint8_t* block2)
+void paint_rock(uint8_t* block2, const int8_t* texture, const int8_t* grain)
 {
+    drift_texture = texture;
+    drift_grain = grain;
     Canvas big, out;
     big.init(ROCK_W * ROCK_SUPERSAMPLE, ROCK_H * ROCK_SUPERSAMPLE);
     RockJob job{&big, std::vector<float>((size_t)big.width * big.height)};
