@@ -5,7 +5,7 @@ BUILD := build
 PREFIX ?= /usr/local
 
 .PHONY: deps deps-test build run test unit sanitize fuzz bench costs install uninstall package \
-        package-check test-fresh clean web
+        package-check test-fresh clean web web-test
 
 # What building and playing need; deps-test adds what the tests need.
 deps:
@@ -22,8 +22,8 @@ run: build
 	./$(BUILD)/quelvarin
 
 # Unit and whole-program tests, the same tests under ASan and UBSan, a short fuzzing budget, then
-# the packages.
-test: unit sanitize fuzz package-check
+# the packages and the page in a browser.
+test: unit sanitize fuzz package-check web-test
 
 unit: deps-test build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -100,5 +100,15 @@ web: deps-test build
 	      -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD) -DQUELV_WEB_DIR=$(CURDIR)/$(WEB)
 	NODE_PATH=/usr/share/nodejs cmake --build build-emcc -j $(JOBS)
 
+# The page in Debian's chromium (npm's playwright-core, at the version of package-lock.json): test
+# mode, the same game as native, rides by keys and by a controller, bad data.
+web-test: web node_modules/.package-lock.json
+	mkdir -p build-emcc/native
+	cd $(BUILD) && ./same_game write $(CURDIR)/build-emcc/native
+	node tests/web/browser_test.js
+
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz build-emcc build-repro build-fresh $(WEB)
+	rm -rf $(BUILD) build-asan build-fuzz build-emcc build-repro build-fresh $(WEB) node_modules

@@ -2,7 +2,7 @@
 // waits for a click (browsers start sound only after one), shows each frame on the canvas and
 // plays the queued sound. "?test" runs the test-mode script and shows its lines and exit code.
 "use strict";
-
+(() => {
 const query = new URLSearchParams(location.search);
 const testMode = query.has("test");
 const canvas = document.getElementById("screen");
@@ -167,6 +167,12 @@ async function fetchFile(name, guess) {
   return new Uint8Array(await new Response(unpacked).arrayBuffer());
 }
 
+function programError(text) {
+  const e = new Error(text);
+  e.program = true;
+  return e;
+}
+
 function loadProgram() {
   return new Promise((resolve, reject) => {
     window.Module = {
@@ -182,11 +188,11 @@ function loadProgram() {
         toggleFullscreen,
       },
       onRuntimeInitialized: () => resolve(),
-      onAbort: (what) => reject(new Error("the program stopped: " + what)),
+      onAbort: (what) => reject(programError("it stopped (" + what + ")")),
     };
     const script = document.createElement("script");
     script.src = "quelvarin.js";
-    script.onerror = () => reject(new Error("quelvarin.js did not load"));
+    script.onerror = () => reject(programError("quelvarin.js did not load"));
     document.body.appendChild(script);
   });
 }
@@ -218,6 +224,7 @@ function stop(code, text) {
 async function boot() {
   try {
     const data = fetchFile("Quelvarin.dat.gz", 8e6);
+    data.catch(() => {}); // answered below, once the program is there
     // the game plays without music, as on the desktop
     const radio = fetchFile("Quelvarin.fm.gz", 9e6).catch(() => null);
     await loadProgram();
@@ -227,8 +234,10 @@ async function boot() {
     if (files[1]) Module.FS.writeFile("Quelvarin.fm", files[1]);
   } catch (e) {
     console.warn(e);
-    print(MISSING_DATA);
-    stop(1, MISSING_DATA);
+    // as the desktop says it when the file is missing; a program that did not load says so
+    const text = e.program ? "Quelvarin could not start in this browser: " + e.message : MISSING_DATA;
+    print(text);
+    stop(1, text);
     return;
   }
   if (testMode) {
@@ -245,3 +254,4 @@ async function boot() {
 }
 
 boot();
+})();

@@ -226,6 +226,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_start()
         start_loop();
 }
 
+// What the browser tests read of a game in play: 0 the state, 1 the heading, 2 the time in the
+// air, 3 the distance down the course, 4 the lean, 5 the render width.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_status(int what)
+{
+    switch (what) {
+    case 0: return game_state;
+    case 1: return rider.heading;
+    case 2: return rider.air_time;
+    case 3: return rider.pos_z;
+    case 4: return rider.lean;
+    default: return render_width;
+    }
+}
+
 int main(int argc, char** argv)
 {
     // the page has put both files into the working directory

@@ -17,9 +17,10 @@ const TYPES = {
   ".json": "application/json",
 };
 
-// Serves root; overrides maps a path ("/Quelvarin.dat.gz") to bytes served in its place, or to
-// a status code.
-function serve(root, overrides = {}) {
+// Serves each folder of mounts under its prefix ({"/": site, "/check/": other}); overrides maps a
+// path ("/Quelvarin.dat.gz") to bytes served in its place, or to a status code.
+function serve(mounts, overrides = {}) {
+  const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
     let name = decodeURIComponent(url.pathname);
@@ -30,14 +31,11 @@ function serve(root, overrides = {}) {
       res.end();
       return;
     }
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root)) {
-      res.writeHead(403);
-      res.end();
-      return;
-    }
     let body = override;
     if (!body) {
+      const prefix = prefixes.find((p) => name.startsWith(p));
+      const root = path.resolve(mounts[prefix]);
+      const file = path.join(root, path.normalize("/" + name.slice(prefix.length)));
       try {
         body = fs.readFileSync(file);
       } catch (e) {
@@ -47,7 +45,7 @@ function serve(root, overrides = {}) {
       }
     }
     res.writeHead(200, {
-      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+      "Content-Type": TYPES[path.extname(name)] || "application/octet-stream",
       "Content-Length": body.length,
       "Cache-Control": "no-store",
     });
