@@ -257,6 +257,7 @@ TEST_P(RiddenHandDrag, FingertipsInTheSnowAndSprayDrawn)
     render_width = 960;
     render_height = 540;
     int deep = 0, touching = 0, sprayed = 0;
+    float contact_sum = 0.0f;
     for (int ride = 0; ride < 4; ride++) {
         uint8_t start = (uint8_t)(ride & 1);
         plane_world(ride < 2 ? 0.3f : 0.45f);
@@ -277,7 +278,9 @@ TEST_P(RiddenHandDrag, FingertipsInTheSnowAndSprayDrawn)
             deep++;
             Vec3 tip;
             float ground;
-            touching += hand_drag_contact(q, tip, ground) > 0.0f;
+            float contact = hand_drag_contact(q, tip, ground);
+            touching += contact > 0.0f;
+            contact_sum += contact;
             // The edge the board is on: the lower one is inside the turn.
             EXPECT_EQ(bone_frames[BONE_BOARD].z_axis.y < 0.0f ? 1.0f : -1.0f, c.edge) << "frame " << k;
             // This moment's spray, seen by the riding camera.
@@ -296,6 +299,7 @@ TEST_P(RiddenHandDrag, FingertipsInTheSnowAndSprayDrawn)
     ASSERT_GE(deep, 20); // the carves went deep
     EXPECT_GE(touching, (deep * 9 + 9) / 10) << touching << " of " << deep << " deep-carve frames touch the snow";
     EXPECT_GE(sprayed, (deep * 9 + 9) / 10) << sprayed << " of " << deep << " deep-carve frames spray";
+    EXPECT_GE(contact_sum / (float)deep, 0.85f); // the hand is down in the snow, not grazing it
 }
 
 INSTANTIATE_TEST_SUITE_P(TurnAndShift, RiddenHandDrag, ::testing::ValuesIn(RIDDEN_CARVES),

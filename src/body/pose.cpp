@@ -131,6 +131,7 @@ constexpr float FREE_ARM_OUT = 0.4f, FREE_ARM_DOWN = -0.1f, FREE_ARM_FWD = 0.18f
 constexpr float DEEP_HAND_HEIGHT = 0.03f; // glove centre above the snow: fingers in it
 constexpr float DEEP_HAND_OUT = 0.55f;    // across the board toward the inside of the turn
 constexpr float DEEP_HAND_ALONG = SHOULDER_SPREAD; // under the dragging hand's own shoulder
+constexpr float DEEP_HAND_FULL = 0.65f;   // deep_carve at which the hand is down: the spray reads it from there
 constexpr float POKE_ARM_OUT = 0.42f;
 constexpr float ELBOW_BACK = -0.8f, ELBOW_OUT = 0.5f, ELBOW_DOWN = -0.2f;
 constexpr float ELBOW_CLEARANCE = 0.065f;    // the sleeve's radius at the elbow, and a little
@@ -542,7 +543,7 @@ void build_pose(const RiderState& r)
     // same way for the snow beside the board.
     if (c.R > 0.001f)
         bend_to_reach(torso_local, pelvis, c.sigma, grab_target, c.R);
-    float drag_w = c.snow ? smoothstep(c.deep * 1.3f) : 0.0f;
+    float drag_w = c.snow ? smoothstep(c.deep / DEEP_HAND_FULL) : 0.0f;
     float inside = signf(c.carve);
     // The rear hand drags when deep_carve is positive, the front one otherwise, in either
     // stance: the spray looks for the fingertips of that hand.
