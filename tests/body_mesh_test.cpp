@@ -421,7 +421,7 @@ TEST_F(BodyMesh, FrameHashIsStable)
     EXPECT_EQ(hashes[0], hashes[1]);
     // Recorded from this fixture; it moves only when the pose, skinning, lighting or
     // rasterizing is changed on purpose (then record the new value).
-    EXPECT_EQ(hashes[0], 0xd3f7f8314bcf291dull);
+    EXPECT_EQ(hashes[0], 0x702993a2fa8eeb01ull);
     int rider_pixels = 0;
     for (int i = 0; i < render_width * render_height; i++)
         rider_pixels += rider_mask[i] && i % render_width >= rider_bbox.min_x && i % render_width <= rider_bbox.max_x &&

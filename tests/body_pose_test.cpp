@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/assets.h"
 #include "baked_files.h"
 #include "body/body.h"
+#include "game/demo.h"
 #include "game/game.h"
 #include "game/input.h"
 #include "rider/rider.h"
@@ -441,3 +443,126 @@ TEST(BodyPoseRidden, JumpPracticeStaysOnTheBindings)
     }
     EXPECT_GT(airborne, 60);
 }
+
+namespace {
+
+// Rides for the board-tip checks, each through the simulation on a built course.
+enum Ride { STRAIGHT, CARVES, DEEP_CARVES, DEMONSTRATIONS };
+
+struct TipRide {
+    const char* name;
+    Ride ride;
+    int32_t course; // mountain for the free rides
+};
+
+const TipRide TIP_RIDES[] = {
+    {"StraightRunningGhostRidge", STRAIGHT, 0},
+    {"CarvesTimberPass", CARVES, 1},
+    {"DeepCarvesGhostRidge", DEEP_CARVES, 0},
+    {"CarvesCrownPark", CARVES, 2},
+    {"DemonstrationLandings", DEMONSTRATIONS, 2},
+};
+
+void PrintTo(const TipRide& r, std::ostream* os) { *os << r.name; }
+
+// Keys of a rider that keeps to the course: the ride's turns, steered back toward the
+// middle when it drifts more than 8 m off it.
+InputMask ride_keys(Ride ride, int32_t frame)
+{
+    float off = rider.pos_x - course_centre_x(rider.pos_z);
+    InputMask k = 0;
+    bool left = (frame / 70) % 2 == 0;
+    if (ride == CARVES || ride == DEEP_CARVES)
+        k = left ? BIT_LEFT : BIT_RIGHT;
+    if (ride == DEEP_CARVES)
+        k |= BIT_SHIFT;
+    if (std::fabs(off) > 8.0f)
+        k = (k & BIT_SHIFT) | ((off > 0.0f) == (rider.heading > -0.3f) ? BIT_LEFT : BIT_RIGHT);
+    return k;
+}
+
+// The board's ends, beyond the bindings.
+bool is_tip(const MeshVertex& v) { return v.bone == BONE_BOARD && std::fabs(v.position.x) >= 0.6f && v.position.y < 0.1f; }
+
+struct TipTally {
+    int frames = 0, clear = 0, base_in = 0, landings = 0;
+};
+
+// One recorded frame on snow, not wiped out: are the tips (deck and edges) on or above the
+// snow, and is the base within 2 cm of its surface?
+void check_tips(const RiderState& q, const MeshVertex* v, uint32_t n, TipTally& t)
+{
+    if (q.air_time != 0.0f || q.rail_index >= 0 || q.wipeout_timer != 0.0f)
+        return;
+    build_pose(q);
+    build_limb_blends();
+    bool clear = true, deep = false;
+    for (uint32_t i = 0; i < n; i++) {
+        if (!is_tip(v[i]))
+            continue;
+        Vec3 w = frame_point(binding_frame(i), v[i].position);
+        float snow = terrain_height(w.x, w.z);
+        if (v[i].normal.y < -0.26f)
+            deep |= w.y < snow - 0.02f;
+        else
+            clear &= w.y >= snow;
+    }
+    t.frames++;
+    t.clear += clear;
+    t.base_in += deep;
+    t.landings += q.ground_time < 0.3f && q.last_air > 0.5f;
+}
+
+class RiddenBoardTips : public ::testing::TestWithParam<TipRide> {
+protected:
+    void TearDown() override
+    {
+        goofy = false;
+        set_rider_mesh(nullptr);
+        course_index = -1; // the next test builds its own ground
+    }
+};
+
+} // namespace
+
+TEST_P(RiddenBoardTips, StayOutOfTheSnow)
+{
+    const TipRide& c = GetParam();
+    std::vector<uint8_t> file = read_baked_file("Quelvarin.dat");
+    ASSERT_TRUE(!file.empty() && unpack_assets(file.data(), (int32_t)file.size()));
+    set_rider_mesh(asset_block(4));
+    bind_mesh_vertices();
+    const MeshVertex* v = rider_vertices();
+    uint32_t n = rider_vertex_count();
+    // The tips' base is lit as the base: every tip vertex facing down lies below the deck line.
+    for (uint32_t i = 0; i < n; i++)
+        if (is_tip(v[i]) && v[i].normal.y < -0.26f)
+            ASSERT_LT(v[i].position.y, BOARD_DECK_Y) << "vertex " << i;
+
+    TipTally t;
+    if (c.ride == DEMONSTRATIONS) {
+        for (int g = 0; g < 2; g++)
+            for (int32_t kind = 2; kind < DEMO_KINDS; kind++) {
+                goofy = g != 0;
+                int32_t frames = start_demo(kind);
+                for (int32_t f = 0; f < frames; f++)
+                    check_tips(replay_ring[f], v, n, t);
+            }
+        EXPECT_GT(t.landings, 200);
+    } else {
+        goofy = false;
+        start_course(c.course);
+        for (int32_t f = 0; f < 40 * 60 && !rider.finished; f++) {
+            int32_t before = replay_count;
+            sim_advance(ride_keys(c.ride, f), 1.0f / 60.0f);
+            if (replay_count > before)
+                check_tips(replay_ring[(replay_count - 1) % REPLAY_FRAMES], v, n, t);
+        }
+    }
+    ASSERT_GT(t.frames, 1000);
+    EXPECT_GE(t.clear, t.frames * 98 / 100) << t.frames - t.clear << " of " << t.frames << " frames with a tip in the snow";
+    EXPECT_LE(t.base_in, t.frames / 50) << t.base_in << " of " << t.frames << " frames with the base deep in the snow";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, RiddenBoardTips, ::testing::ValuesIn(TIP_RIDES),
+                         [](const ::testing::TestParamInfo<TipRide>& i) { return std::string(i.param.name); });

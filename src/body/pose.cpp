@@ -36,6 +36,12 @@ constexpr float PITCH_BUTTER = -0.232f;
 constexpr float PITCH_WOBBLE = 0.72f;   // spin wobble rocks the board nose and tail
 constexpr float PITCH_WOBBLE_SCALE = 0.25f;
 
+// --- board tips ---
+// The base is flat in the mesh (a vertex above the deck line would be lit as the deck), so
+// the tips' rocker is part of their lift: both tips stand this far off the snow at rest,
+// which keeps them out of it where the slope curves under the board's ends.
+constexpr float BOARD_ROCKER = 0.05f;
+
 // --- up vector in the air ---
 constexpr float AIR_LEVEL_SPAN = 0.4f;  // seconds over which take-off and landing slopes fade
 
@@ -458,7 +464,7 @@ void build_pose(const RiderState& r)
 
     // Board frame and bend.
     BoneFrame board = board_frame(r, c);
-    bend_base = 0.009f * std::fabs(r.lean) * (1.0f - c.air_w) + 0.019f * clamp01(r.crouch);
+    bend_base = BOARD_ROCKER + 0.009f * std::fabs(r.lean) * (1.0f - c.air_w) + 0.019f * clamp01(r.crouch);
     float chatter_c;
     if (c.air)
         chatter_c = clampf(-8.0f * air_pitch_angle(r), -1.0f, 1.0f) * r.land_tilt;

@@ -25,7 +25,8 @@ static constexpr uint32_t STRAP = 0x2A2D33;
 static constexpr uint32_t BUCKLE = 0xC9CDD2;
 
 // The base is flat from tip to tip: the shading lights a board vertex as the base only below
-// BOARD_DECK_Y, so a base kicked up toward the tips would be lit like the deck.
+// BOARD_DECK_Y, so a base kicked up toward the tips would be lit like the deck. The tips'
+// rocker comes from the pose instead, as part of their lift.
 static constexpr float BASE_Y = 0.007f;
 // The lowest vertex of each rounded edge faces down: it stays just under BOARD_DECK_Y.
 static constexpr float LOWER_EDGE_MAX_Y = BOARD_DECK_Y - 0.0005f;
