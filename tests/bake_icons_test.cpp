@@ -1,13 +1,17 @@
 // The desktop icon: it shows the whole rider of the GHOST RIDGE poster, large enough to read at
 // 48 px, keeps a flat colour flat at every size, and has transparent rounded corners.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/assets.h"
 #include "baked_files.h"
+#include "baked_scene.h"
 
-#include "../tools/bake/images/icons.cpp"
+#include "ui/icon.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ TEST(BakeIcons, ShowTheWholeRider)
 
     // at 48 px the rider still covers a good share of the icon
     uint8_t icon[48 * 48 * 4];
-    bake_icon(poster, 48, icon);
+    draw_icon(poster, 48, icon);
     int rider = 0;
     for (int i = 0; i < 48 * 48; i++)
         rider += rider_colour(icon + i * 4);
@@ -60,7 +64,7 @@ TEST(BakeIcons, FlatPosterStaysFlatWithRoundCorners)
     }
     static uint8_t icon[MAX_ICON_SIZE * MAX_ICON_SIZE * 4];
     for (int n : ICON_SIZES) {
-        bake_icon(poster.data(), n, icon);
+        draw_icon(poster.data(), n, icon);
         int off = 0;
         for (int i = 0; i < n * n; i++)
             off += icon[i * 4] != 40 || icon[i * 4 + 1] != 120 || icon[i * 4 + 2] != 200;
@@ -72,4 +76,24 @@ TEST(BakeIcons, FlatPosterStaysFlatWithRoundCorners)
         EXPECT_EQ(alpha(0, n / 2), 255) << n;
         EXPECT_EQ(alpha(n / 2, n / 2), 255) << n;
     }
+}
+
+// The window's icon is drawn by the game from the poster it loaded: the same pixels as the
+// installed icon of that size, which the desktop shows for the entry.
+using WindowIcon = BakedScene;
+TEST_F(WindowIcon, IsTheInstalledIconOfItsSize)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    std::string path = std::string(QUELV_ASSET_DIR) + "/quelvarin_" + std::to_string(WINDOW_ICON_SIZE) + ".png";
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_EQ((int)image.width, WINDOW_ICON_SIZE);
+    ASSERT_EQ((int)image.height, WINDOW_ICON_SIZE);
+    std::vector<uint8_t> installed(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, installed.data(), 0, nullptr));
+
+    static uint8_t window[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE * 4];
+    draw_icon(title_images(), WINDOW_ICON_SIZE, window);
+    EXPECT_EQ(memcmp(window, installed.data(), sizeof window), 0);
 }

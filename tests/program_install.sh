@@ -84,6 +84,38 @@ out=$(cd "$stage/elsewhere" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$pre
 code=$?
 [ "$code" -eq 0 ] || { echo "$out"; fail "the installed game's --test exited $code"; }
 [ "$(grep -c '^Frame' <<<"$out")" -eq 5 ] || fail "the installed game printed no five frames"
+# The installed game's window on a virtual X server, as a dock sees it: its class is the desktop
+# entry's id and it carries the icon, 64 x 64 with transparent corners.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$stage/display" > "$stage/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb ${game:-} 2> /dev/null; rm -rf "$stage"' EXIT
+for _ in $(seq 300); do [ -s "$stage/display" ] && break; kill -0 $xvfb 2> /dev/null || break; sleep 0.1; done
+[ -s "$stage/display" ] || { cat "$stage/xvfb.log"; fail "Xvfb did not start"; }
+export DISPLAY=:$(cat "$stage/display")
+(cd "$stage/elsewhere" && WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$prefix/games/quelvarin") \
+  > "$stage/game.log" 2>&1 &
+game=$!
+icon=
+for _ in $(seq 300); do
+  icon=$(xprop -name Quelvarin -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON 2> /dev/null | grep '= 64, 64,') && break
+  kill -0 $game 2> /dev/null || { cat "$stage/game.log"; fail "the game exited under Xvfb"; }
+  sleep 0.1
+done
+class=$(xprop -name Quelvarin -notype WM_CLASS 2>&1)
+[ "$class" = "WM_CLASS = \"$id\", \"$id\"" ] || fail "the window's class is not the desktop entry's: $class"
+grep -qx "StartupWMClass=$id" "$prefix/share/applications/$id.desktop" || fail "the desktop entry names no StartupWMClass"
+[ -n "$icon" ] || fail "the window has no 64 x 64 icon: $(xprop -name Quelvarin _NET_WM_ICON 2>&1 | head -n 3)"
+read -r -a argb <<<"$(sed 's/.*= //; s/,//g' <<<"$icon")"
+[ ${#argb[@]} -eq $((2 + 64 * 64)) ] || fail "the window icon holds ${#argb[@]} values, not 2 + 64 x 64"
+alpha() { echo $((argb[2 + $2 * 64 + $1] >> 24)); }
+[ "$(alpha 0 0)" -lt 40 ] && [ "$(alpha 63 63)" -lt 40 ] || fail "the window icon's corners are not transparent"
+[ "$(alpha 32 32)" -eq 255 ] && [ "$(alpha 32 0)" -eq 255 ] || fail "the window icon is not opaque inside"
+colours=$(printf '%s\n' "${argb[@]:2}" | sort -u | wc -l)
+[ "$colours" -gt 200 ] || fail "the window icon has only $colours colours"
+kill $game
+wait $game 2> /dev/null
+game=
+
 # uninstall removes every file and folder that install made, and nothing that was there before
 PATH="$(dirname "$cmake"):$PATH" "$install_tree" uninstall "$build" /usr/local "$stage/root" > "$stage/uninstall.log" 2>&1 ||
   { cat "$stage/uninstall.log"; fail "make uninstall failed"; }

@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "game/input.h"
 #include "render/targets.h"
+#include "ui/icon.h"
 #include "ui/ui.h"
 
 // One buffer for the audio block and for a screenshot's file name.
@@ -117,6 +118,19 @@ static void close_sdl(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* t
     SDL_Quit();
 }
 
+// The desktop icon on the window too, drawn from the loaded poster like the installed icons.
+static void set_window_icon(SDL_Window* window)
+{
+    static uint8_t pixels[WINDOW_ICON_SIZE * WINDOW_ICON_SIZE * 4];
+    draw_icon(title_images(), WINDOW_ICON_SIZE, pixels);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                                           WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (icon) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
 int main(int argc, char** argv)
 {
     // answered before anything is loaded or opened
@@ -130,6 +144,10 @@ int main(int argc, char** argv)
         puts("Keep Quelvarin.dat beside Quelvarin.");
         return 1;
     }
+    // the window's class (X11) and app id (Wayland) are the desktop entry's id, so a dock groups the
+    // window under the entry; SDL reads them at start, and a value already set is kept
+    setenv("SDL_VIDEO_X11_WMCLASS", "org.quelvarin.quelvarin", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.quelvarin.quelvarin", 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         puts(SDL_GetError());
         return 2;
@@ -145,6 +163,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "quelvarin: no sound: %s\n", SDL_GetError());
     SDL_Window* window = SDL_CreateWindow("Quelvarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    set_window_icon(window);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         puts(SDL_GetError());

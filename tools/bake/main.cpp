@@ -10,8 +10,8 @@
 
 #include "app/assets.h"
 #include "bake.h"
-#include "images/icons.h"
 #include "images/png_write.h"
+#include "ui/icon.h"
 
 static bool write_file(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     }
     static uint8_t icon[MAX_ICON_SIZE * MAX_ICON_SIZE * 4];
     for (int n : ICON_SIZES) {
-        bake_icon(blocks[6], n, icon);
+        draw_icon(blocks[6], n, icon);
         if (!write_png(dir + "/quelvarin_" + std::to_string(n) + ".png", icon, n, n, true)) {
             fprintf(stderr, "quelvarin_bake: cannot write the icons into %s\n", dir.c_str());
             return 1;

@@ -1,11 +1,13 @@
 // The desktop icon, resampled from the title poster: an average over each icon pixel's footprint
 // (bilinear taps, enough of them to cover it when shrinking), then rounded corners.
-#include "icons.h"
+#include "ui/icon.h"
 
 #include <cmath>
 
-#include "images.h"
+#include "app/assets.h"
 
+static constexpr int TITLE_W = 960, TITLE_H = 540; // each of the three title posters of block 6
+static_assert(ASSET_BLOCK_SIZES[6] == 3u * TITLE_W * TITLE_H * 4);
 static_assert(ICON_CROP.x >= 0 && ICON_CROP.y >= 0 && ICON_CROP.x + ICON_CROP.size <= TITLE_W &&
               ICON_CROP.y + ICON_CROP.size <= TITLE_H);
 
@@ -25,7 +27,7 @@ static float poster_at(const uint8_t* poster, float x, float y, int channel)
     return top + (bottom - top) * ty;
 }
 
-void bake_icon(const uint8_t* poster, int size, uint8_t* rgba)
+void draw_icon(const uint8_t* poster, int size, uint8_t* rgba)
 {
     float scale = (float)ICON_CROP.size / (float)size; // poster pixels per icon pixel
     int taps = (int)ceilf(scale);                      // per axis: one when enlarging
