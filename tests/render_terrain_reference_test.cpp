@@ -4,6 +4,10 @@
 // early are the cases to compare.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <string>
+
 #include "baked_scene.h"
 #include "render_fixture.h"
 #include "world/course.h"
@@ -174,6 +178,29 @@ uint32_t pass_colour[MAX_RENDER_PIXELS];
 float pass_depth[MAX_RENDER_PIXELS];
 int32_t pass_top[MAX_RENDER_WIDTH];
 
+// Draws the terrain with the pass and with the reference from the placed camera and compares
+// every byte of colour, depth and column tops.
+void expect_pass_as_reference(uint32_t fog_colour, const std::string& what)
+{
+    fill_frame(0x12345678u, -1.0f);
+    render_terrain();
+    std::memcpy(pass_colour, frame_buffer, sizeof(pass_colour));
+    std::memcpy(pass_depth, depth_buffer, sizeof(pass_depth));
+    std::memcpy(pass_top, column_top, sizeof(pass_top));
+    const int32_t top_min = terrain_top_min, top_max = terrain_top_max;
+    fill_frame(0x12345678u, -1.0f);
+    reference_terrain(fog_colour);
+    const int W = render_width, H = render_height;
+    EXPECT_EQ(top_min, terrain_top_min) << what;
+    EXPECT_EQ(top_max, terrain_top_max) << what;
+    for (int x = 0; x < W; x++)
+        ASSERT_EQ(pass_top[x], column_top[x]) << what << " column " << x;
+    for (int i = 0; i < MAX_RENDER_PIXELS; i++) {
+        ASSERT_EQ(pass_colour[i], frame_buffer[i]) << what << " " << W << "x" << H << " pixel " << i % W << ", " << i / W;
+        ASSERT_EQ(std::memcmp(&pass_depth[i], &depth_buffer[i], 4), 0) << what << " depth " << i % W << ", " << i / W;
+    }
+}
+
 } // namespace
 
 class TerrainReference : public BakedScene {};
@@ -196,24 +223,44 @@ TEST_F(TerrainReference, SameBytesAtWidthsThatEndGroupsEarly)
         replay_count = 0;
         for (const Size& sz : sizes) {
             compose_scene(sz.w, sz.h, 0, 0); // places the camera
-            fill_frame(0x12345678u, -1.0f);
-            render_terrain();
-            std::memcpy(pass_colour, frame_buffer, sizeof(pass_colour));
-            std::memcpy(pass_depth, depth_buffer, sizeof(pass_depth));
-            std::memcpy(pass_top, column_top, sizeof(pass_top));
-            const int32_t top_min = terrain_top_min, top_max = terrain_top_max;
-            fill_frame(0x12345678u, -1.0f);
-            reference_terrain(sc.fog);
-            const int W = render_width, H = render_height;
-            EXPECT_EQ(top_min, terrain_top_min) << sc.course << " " << W;
-            EXPECT_EQ(top_max, terrain_top_max) << sc.course << " " << W;
-            for (int x = 0; x < W; x++)
-                ASSERT_EQ(pass_top[x], column_top[x]) << sc.course << " " << W << " column " << x;
-            for (int i = 0; i < MAX_RENDER_PIXELS; i++) {
-                ASSERT_EQ(pass_colour[i], frame_buffer[i]) << sc.course << " " << W << "x" << H << " pixel " << i % W << ", " << i / W;
-                ASSERT_EQ(std::memcmp(&pass_depth[i], &depth_buffer[i], 4), 0) << sc.course << " " << W << " depth " << i % W << ", " << i / W;
-            }
+            expect_pass_as_reference(sc.fog, std::to_string(sc.course) + " " + std::to_string(sz.w));
         }
     }
     park_sunset = false;
+}
+
+// The march stops once no farther ground can rise above what a group already covers. Tall
+// spikes behind the near slope, in the last cells the reads of a slice take (the far neighbour
+// row, the column beside the rightmost ray, the leftmost ray's own cell), and a height that is
+// not a number, must still show as the reference draws them.
+TEST_F(TerrainReference, SpikesBehindTheSlopeAtTheEdgesOfTheReads)
+{
+    struct Spike { int from_far; bool right; int row, column; float height; } spikes[] = {
+        {1, true, 1, 1, 900.0f},   // the last slice: the far row, beside the rightmost ray
+        {30, true, 1, 1, 400.0f},  // a nearer slice, likewise
+        {12, false, 0, 0, 600.0f}, // the leftmost ray's own cell
+        {20, false, 1, 0, std::nanf("")},
+    };
+    struct Size { int w, h; } sizes[] = {{641, 361}, {1920, 1080}};
+    for (const Spike& sp : spikes)
+        for (const Size& sz : sizes) {
+            generate_course(2);
+            park_sunset = false;
+            rider = fixture_rider(course_centre_x(30.0f) + 2.0f, 30.0f);
+            replay_count = 0;
+            compose_scene(sz.w, sz.h, 0, 0);
+            const int group = render_width <= 1479 ? 2 : 3;
+            const float a = sp.right ? (float)((render_width - 1) / group * group) + (group == 2 ? 0.5f : 1.0f) - camera.centre_x
+                                     : (group == 2 ? 0.5f : 1.0f) - camera.centre_x;
+            // the farthest slice from there in that the ray still reads
+            int si = depth_slice_count - sp.from_far;
+            while (si > 0 && !(2.0f * camera.cam_x + a * depth_slices[si].column_step < 192.0f &&
+                               2.0f * camera.cam_x + a * depth_slices[si].column_step >= -192.0f))
+                si--;
+            const DepthSlice& sl = depth_slices[si];
+            const float g = 2.0f * camera.cam_x + a * sl.column_step;
+            ASSERT_GT(si, depth_slice_count / 2) << "the ray leaves the field early";
+            height_grid[sl.row_base + sp.row * GRID_COLUMNS + (int)(192.0f + g) + sp.column] = sp.height;
+            expect_pass_as_reference(rgb(217, 235, 250), "spike " + std::to_string(sp.from_far) + " " + std::to_string(sz.w));
+        }
 }

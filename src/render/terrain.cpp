@@ -70,6 +70,64 @@ struct SliceLanes {
     __m128i row_base;
 };
 static SliceLanes slice_lanes[MAX_DEPTH_SLICES];
+// Per slice, a row that no ground of that slice or any farther one can rise above on screen,
+// plus the half row of the hidden test, four times over: a group of four covered down to it
+// sees nothing more.
+static __m128 covered_beyond[MAX_DEPTH_SLICES];
+
+// The highest ground that reads of both grid rows at row_base can give over columns c0..c1,
+// with a margin over the rounding of the bilinear blend; +inf when a height is not a number.
+static float highest_ground(int32_t row_base, int c0, int c1)
+{
+    const float* p = height_grid + row_base;
+    __m128 top = _mm_set1_ps(-__builtin_inff()), sum = _mm_setzero_ps();
+    int c = c0;
+    for (; c + 4 <= c1 + 1; c += 4) {
+        const __m128 a = _mm_loadu_ps(p + c), b = _mm_loadu_ps(p + GRID_COLUMNS + c);
+        top = _mm_max_ps(top, _mm_max_ps(a, b));
+        sum = _mm_add_ps(sum, _mm_add_ps(a, b)); // a NaN stays one; so does inf - inf
+    }
+    for (; c <= c1; c++) {
+        const __m128 a = _mm_set_ss(p[c]), b = _mm_set_ss(p[GRID_COLUMNS + c]);
+        top = _mm_max_ss(top, _mm_max_ss(a, b));
+        sum = _mm_add_ss(sum, _mm_add_ss(a, b));
+    }
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
+    sum = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
+    sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+    const float m = _mm_cvtss_f32(top), total = _mm_cvtss_f32(sum);
+    if (total != total)
+        return __builtin_inff();
+    // a bilinear blend can pass its largest corner by a few units in the last place
+    return m + 0.01f + (m < 0.0f ? -m : m) * 1e-6f;
+}
+
+// Fills covered_beyond from the farthest slice in, for rays from offset a0 to a1, with the
+// march's own expressions for the grid column and the screen row.
+static void build_covered_beyond(float grid_x, float a0, float a1)
+{
+    float rest = __builtin_inff();
+    for (int i = depth_slice_count - 1; i >= 0; i--) {
+        const DepthSlice& s = depth_slices[i];
+        // the columns the rays read here: g grows with a, and rays off the field stop
+        const float g0 = grid_x + a0 * s.column_step, g1 = grid_x + a1 * s.column_step;
+        float y;
+        if (!(g0 == g0) || !(g1 == g1) || !(s.column_step > 0.0f) || !(s.scale > 0.0f)) {
+            y = -__builtin_inff(); // no bound
+        } else if (g1 < -192.0f || g0 >= 192.0f) {
+            y = __builtin_inff(); // no ray reaches this slice
+        } else {
+            const int c0 = g0 < -192.0f ? 0 : (int)(192.0f + g0);
+            const int c1 = g1 >= 192.0f ? GRID_COLUMNS - 1 : (int)(192.0f + g1) + 1;
+            y = (camera.cam_y - highest_ground(s.row_base, c0, c1)) * s.scale + camera.centre_y;
+            if (!(y == y))
+                y = -__builtin_inff();
+        }
+        rest = y < rest ? y : rest;
+        covered_beyond[i] = _mm_set1_ps(rest + 0.5f);
+    }
+}
 
 static void build_depth_slices()
 {
@@ -297,7 +355,12 @@ static inline __m128 gather_texels(const int8_t* tex, __m128i idx)
 {
     alignas(16) uint32_t i[4]; // indices are never negative, and unsigned ones need no sign extension
     _mm_store_si128((__m128i*)i, idx);
-    return _mm_cvtepi32_ps(_mm_setr_epi32(tex[i[0]], tex[i[1]], tex[i[2]], tex[i[3]]));
+    // each texel into the upper half of its lane, whose arithmetic shift then extends the sign
+    __m128i v = _mm_insert_epi16(_mm_setzero_si128(), tex[i[0]], 1);
+    v = _mm_insert_epi16(v, tex[i[1]], 3);
+    v = _mm_insert_epi16(v, tex[i[2]], 5);
+    v = _mm_insert_epi16(v, tex[i[3]], 7);
+    return _mm_cvtepi32_ps(_mm_srai_epi32(v, 16));
 }
 
 // The rows that need the whole colour rule (all but far unpainted ones), gathered over four
@@ -577,14 +640,18 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
     const __m128 zero = _mm_setzero_ps();
     // read once: the stores into the span records could otherwise alias the frame's values
     const __m128 grid_x = _mm_set1_ps(mf.grid_x), cam_y = _mm_set1_ps(mf.cam_y), centre_y = _mm_set1_ps(mf.centre_y);
-    __m128i e = _mm_set1_epi32(mf.height);
+    __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(lanes), _mm_setr_epi32(0, 1, 2, 3)));
+    // idle lanes count as covered, so that they never keep the others marching
+    __m128i e = _mm_and_si128(_mm_set1_epi32(mf.height), _mm_castps_si128(active));
     __m128 Dp = _mm_set1_ps(1.0f), Yp = _mm_set1_ps((float)mf.height), Bp = _mm_set1_ps(200.0f), Pp = zero;
     __m128 prev_hidden = zero, prev_fx = zero;
     __m128i prev_cell = _mm_setzero_si128();
-    __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(lanes), _mm_setr_epi32(0, 1, 2, 3)));
     const __m128 doubling = mf.doubling ? _mm_castsi128_ps(_mm_set1_epi32(-1)) : zero;
     int recorded = 0;
     for (int si = 0; si < mf.slices && _mm_movemask_ps(active); si++) {
+        // every slice from here on is hidden in every lane: nothing more to draw
+        if (!_mm_movemask_ps(_mm_cmpgt_ps(_mm_cvtepi32_ps(e), covered_beyond[si])))
+            break;
         const SliceLanes& sl = slice_lanes[si];
         const __m128 d = sl.depth;
         __m128 g = _mm_add_ps(grid_x, _mm_mul_ps(a, sl.column_step));
@@ -783,6 +850,7 @@ void render_terrain()
     mf.park = course_index == 2;
     mf.fog_colour = SNOW_LIGHTS[key].fog;
     const float centre_x = camera.centre_x;
+    build_covered_beyond(mf.grid_x, offset - centre_x, (float)((W - 1) / group * group) + offset - centre_x);
 
     for (int X0 = 0; X0 < W; X0 += STRIP_GROUPS * group) {
         const int groups = (W - X0 + group - 1) / group < STRIP_GROUPS ? (W - X0 + group - 1) / group : STRIP_GROUPS;
