@@ -434,6 +434,23 @@ inline bool hidden_behind(float nearest, int32_t x0, int32_t x1, int32_t y0, int
     const __m128 bound = _mm_set1_ps(nearest);
     int32_t width = x1 - x0 + 1;
     const float* row = depth_buffer + y0 * render_width + x0;
+    const __m128 ones = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    if (width <= 8) { // most boxes: one or two groups a row, their tail lanes known up front
+        const __m128 past = _mm_andnot_ps(_mm_load_ps(reinterpret_cast<const float*>(TAIL_LANES[(width - 1) & 3])), ones);
+        if (width <= 4) {
+            for (int32_t i = y0; i <= y1; i++, row += render_width)
+                if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(row), bound), past)) != 0xF)
+                    return false;
+            return true;
+        }
+        for (int32_t i = y0; i <= y1; i++, row += render_width) {
+            __m128 nearer = _mm_and_ps(_mm_cmplt_ps(_mm_loadu_ps(row), bound),
+                                       _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), bound), past));
+            if (_mm_movemask_ps(nearer) != 0xF)
+                return false;
+        }
+        return true;
+    }
     for (int32_t i = y0; i <= y1; i++, row += render_width) {
         // lanes past x1 count as nearer; the box leaves three spare columns to the right
         int32_t j = 0;
