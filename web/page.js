@@ -38,6 +38,7 @@ function showMessage(text) {
   playButton.style.display = "none";
   message.style.display = "block";
   message.textContent = text;
+  document.getElementById("keys").style.display = "none";
 }
 
 // --- the canvas: the frame at its own size, scaled crisply into the largest 16:9 box ---------
