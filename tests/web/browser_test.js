@@ -154,6 +154,27 @@ async function rideByKeys() {
   });
 }
 
+// F11 and the button switch full screen; a tap that begins and ends between two frames counts.
+async function fullScreenAndTaps() {
+  await withPage({}, async (page, url) => {
+    await startGame(page, url);
+    const full = () => page.evaluate(() => document.fullscreenElement !== null);
+    for (const [how, want] of [["F11", true], ["F11", false], ["button", true], ["button", false]]) {
+      if (how === "F11") await page.keyboard.press("F11");
+      else await page.click("#full");
+      await waitFor(page, (w) => (document.fullscreenElement !== null) === w, want, 5);
+      assert.strictEqual(await full(), want, how);
+    }
+    assert.strictEqual(await status(page, 0), STATE_TITLE, "F11 is not a key of the game");
+    await page.evaluate(() => {
+      const key = { code: "Enter", key: "Enter", bubbles: true };
+      window.dispatchEvent(new KeyboardEvent("keydown", key));
+      window.dispatchEvent(new KeyboardEvent("keyup", key));
+    });
+    await waitFor(page, () => Module._web_status(0) === 1, null, 5);
+  });
+}
+
 // A controller of the standard layout, scripted in place of the browser's list of pads.
 const FAKE_PAD = () => {
   const pad = {
@@ -230,6 +251,7 @@ run([
   ["test mode prints the desktop's lines", testModeLines],
   ["the same game as native", sameGame],
   ["a ride by held keys", rideByKeys],
+  ["full screen and taps", fullScreenAndTaps],
   ["a ride by a game controller", rideByPad],
   ["bad data shows the message", badData],
 ]);
