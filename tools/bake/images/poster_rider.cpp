@@ -67,19 +67,20 @@ void pose_ghost_ridge(RiderState& r)
     r.crouch = r.crouch_smooth = 0.4f;
 }
 
-// TIMBER PASS: a deep toe-side carve in powder, leaning into the snow, a hand trailing in it.
+// TIMBER PASS: a deep heel-side carve in powder, sitting into the turn with the chest and goggles
+// toward the eye and the rear hand trailing in the snow (a toe-side carve seen so lies face down).
 void pose_timber_pass(RiderState& r)
 {
     base_state(r);
-    r.heading = -1.7f;
+    r.heading = 1.7f;
     r.powder = 1.0f;
-    r.lean = -1.0f;
-    r.edge = -1.0f;
-    r.deep_carve = -1.0f;
+    r.lean = 1.0f;
+    r.edge = 1.0f;
+    r.deep_carve = 1.0f;
     r.carve_depth = 1.0f;
     r.carve_load = 1.0f;
-    r.edge_side = -1.0f;
-    r.edge_s1 = r.edge_s2 = r.edge_s3 = -1.0f;
+    r.edge_side = 1.0f;
+    r.edge_s1 = r.edge_s2 = r.edge_s3 = 1.0f;
     r.crouch = r.crouch_smooth = 0.6f;
     r.load = 1.0f;
 }
@@ -100,7 +101,7 @@ constexpr Shot SHOTS[POSTER_COUNT] = {
     // GHOST RIDGE: sun high on the right, a little behind the eye; seen from below, the base up
     {0, false, 1.75f, 0.6f, 0.12f, -0.4f, -0.25f, 9.0f, 2.2f, 0.7f, 0.33f, 2.2f, pose_ghost_ridge},
     // TIMBER PASS: a weak high sun through cloud, ahead on the right; from a little above, rolled with the turn
-    {1, false, 0.9f, 0.9f, -0.1f, 0.16f, 0.3f, 7.5f, 2.0f, 0.65f, 0.7f, 0.0f, pose_timber_pass},
+    {1, false, 0.9f, 0.9f, -0.55f, 0.05f, 0.25f, 7.5f, 2.0f, 0.64f, 0.63f, 0.0f, pose_timber_pass},
     // the park at sunset: the low sun from the right, nearly side-on; from below, rolled into the spin
     {2, true, 1.7f, 0.1f, 0.05f, -0.45f, 0.35f, 9.5f, 2.1f, 0.66f, 0.34f, 1.6f, pose_park},
 };

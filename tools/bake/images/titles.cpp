@@ -298,17 +298,18 @@ static void title_timber_pass(uint8_t* dest, const uint8_t* atlas, const uint8_t
     // under cloud the shadow is a soft pool
     PosterRider rider = place_rider(big, 1, mesh, timber_snow_top, {0.0f, 0.0f, 0.0f, 0.0f}, 10 * TITLE_SUPERSAMPLE, 0.45f,
                                      rgb(0.42f, 0.50f, 0.66f));
-    // the wall of powder the turn throws up behind the rider, rising away from the menu
+    // the wall of powder the heel edge throws up behind the rider, from the tail up over the
+    // rider's back, thinning before it reaches the menu
     float bx = rider.board[0], by = rider.board[1];
     float w = rider.box[2] - rider.box[0];
-    for (int i = 0; i < 6; i++) {
-        float q = (float)i / 5.0f;
-        powder(big, bx + (0.1f + 0.5f * q) * w, by - (0.05f + 0.55f * q) * w, (0.25f + 0.3f * q) * w, (0.2f + 0.25f * q) * w,
-               1.0f - 0.35f * q, 604u + (uint32_t)i);
+    for (int i = 0; i < 7; i++) {
+        float q = (float)i / 6.0f;
+        powder(big, bx - (0.1f + 0.45f * q) * w, by - (0.05f + 0.85f * q) * w, (0.3f + 0.25f * q) * w, (0.22f + 0.3f * q) * w,
+               1.0f - 0.3f * q, 604u + (uint32_t)i);
     }
-    spray(big, bx + 0.2f * w, by, 700.0f, -1200.0f, 700.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
+    spray(big, bx - 0.15f * w, by, -450.0f, -1000.0f, 600.0f, 500, 14.0f, 605u, rgb(0.95f, 0.97f, 1.0f));
     // the tail's rooster tail of powder
-    spray(big, rider.tail[0], rider.tail[1], 500.0f, -1500.0f, 500.0f, 300, 12.0f, 608u, rgb(0.95f, 0.97f, 1.0f));
+    spray(big, rider.tail[0], rider.tail[1], -350.0f, -950.0f, 450.0f, 300, 12.0f, 608u, rgb(0.95f, 0.97f, 1.0f));
     draw_poster_rider(big.px.data(), CW, CH);
     // deep snow over the board's edge and the dragging hand's own spray
     const float* low = rider.nose[1] > rider.tail[1] ? rider.nose : rider.tail; // the buried tip
