@@ -11,6 +11,8 @@
 
 #include "app/assets.h"
 #include "baked_files.h"
+#include "game/game.h"
+#include "ui/ui.h"
 #include "world/world.h"
 
 // The baker's painters, compiled into the test so it can paint the blocks itself.
@@ -236,6 +238,62 @@ TEST(BakeImages, RockStandsInADriftOfTerrainSnow)
     ASSERT_GT(stone.size(), 500u);
     std::sort(stone.begin(), stone.end());
     EXPECT_GT(stone[stone.size() * 9 / 10] - stone[stone.size() / 10], 50) << "the stone is lit flat";
+}
+
+// The park poster's kicker stands on the snow: dark where its wall meets the snow and a shadow
+// thrown left along it, against open snow at the same rows past its knuckle. And it ends short
+// of the radio lines that the title screen writes at the bottom right, at every radio title.
+TEST(BakeImages, ParkKickerStandsOnTheSnowClearOfTheRadioLines)
+{
+    ASSERT_FALSE(baked_file().empty());
+    const int W = 1280, H = 720, S = H / 25, MARGIN = 6; // the title screen at 1280 x 720
+    // canvas columns (twice the poster's) to screen columns; what the kicker paints ends 3 past it
+    const float right = (PARK_KICKER.x1 + PARK_KICKER.back + 3.0f) / 2.0f * (float)W / 960.0f;
+    std::vector<const char*> lines = {"K   QUELVARIN FM    /    L   NEXT", "OFF"};
+    for (const char* title : radio_titles)
+        lines.push_back(title);
+    for (const char* line : lines)
+        EXPECT_LT(right + (float)MARGIN, (float)(W - W / 19 - text_width(line, S))) << line;
+
+    const uint8_t* poster = baked_block(6) + (size_t)2 * 960 * 540 * 4;
+    // mean luminance of poster rows [y0, y1) over canvas columns [x0, x1)
+    auto band = [poster](float x0, float x1, float y0, float y1) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = (int)(y0 / 2.0f); y < (int)(y1 / 2.0f); y++)
+            for (int x = (int)(x0 / 2.0f); x < (int)(x1 / 2.0f); x++) {
+                const uint8_t* p = poster + 4 * ((size_t)y * 960 + x);
+                sum += (p[0] * 3 + p[1] * 6 + p[2]) / 10.0;
+                n++;
+            }
+        return n ? sum / n : 0.0;
+    };
+    const Kicker& k = PARK_KICKER;
+    float past = k.x1 + k.back + 0.03f * CW, h = k.lip_h;
+    // the rows just under the wall's foot
+    EXPECT_GT(band(past, past + 0.05f * CW, k.base_y + 2.0f, k.base_y + 0.06f * h) -
+                  band(k.x0 + 0.5f * (k.x1 - k.x0), k.x1, k.base_y + 2.0f, k.base_y + 0.06f * h), 10.0)
+        << "no dark where the wall meets the snow";
+    // its cast shadow, painted alone on white: thrown left (away from the low sun on the right)
+    // onto the snow behind the transition, over the kicker's own top
+    Canvas C;
+    C.init(CW, CH);
+    for (int y = 0; y < CH; y++)
+        for (int x = 0; x < CW; x++)
+            C.set(x, y, rgb(1.0f, 1.0f, 1.0f));
+    kicker_shadow(C, k, rgb(0.0f, 0.0f, 0.0f));
+    int behind = 0, right_of_knuckle = 0, above = 0;
+    for (int y = 0; y < CH; y++)
+        for (int x = 0; x < CW; x++) {
+            if (C.at(x, y)[0] > 0.9f)
+                continue;
+            behind += (float)x > k.x0 && (float)x < k.x1 && (float)y + 1.0f < k.base_y - kicker_height(k, (float)x + 0.5f);
+            right_of_knuckle += (float)x > k.x1 + k.back + 3.0f;
+            above += (float)y < k.base_y - k.lip_h;
+        }
+    EXPECT_GT(behind, 1500) << "no shadow of the kicker on the snow";
+    EXPECT_EQ(right_of_knuckle, 0);
+    EXPECT_EQ(above, 0);
 }
 
 TEST(BakeImages, BackdropsAndTitlesAreOpaque)

@@ -320,31 +320,124 @@ static void title_timber_pass(uint8_t* dest, const uint8_t* atlas, const uint8_t
     store_rgba(out, dest);
 }
 
-// The park's kicker: a wedge of packed snow with an orange-striped side wall.
-static void kicker(Canvas& C, float x0, float x1, float base_y, float lip_h)
+// The park's kicker seen side-on: a wedge of packed snow with an orange-striped side wall,
+// a curved transition up to the lip and a rounded knuckle down the back. x0 and x1 are the
+// foot of the transition and the lip (canvas columns), back the knuckle's run past the lip.
+struct Kicker {
+    float x0, x1, back;
+    float base_y, lip_h; // canvas rows: the ground line, and the lip's height over it
+};
+
+// Height of the kicker's top over its ground line at column x; 0 outside it.
+static float kicker_height(const Kicker& k, float x)
 {
-    for (int y = (int)(base_y - lip_h) - 2; y <= (int)base_y; y++)
-        for (int x = (int)x0; x <= (int)x1 + 2; x++) {
+    float u = (x - k.x0) / (k.x1 - k.x0);
+    if (u <= 0.0f)
+        return 0.0f;
+    if (u <= 1.0f)
+        return k.lip_h * u * u * (1.3f - 0.3f * u);
+    float t = (x - k.x1) / k.back;
+    return t >= 1.0f ? 0.0f : k.lip_h * (1.0f - t) * (1.0f + 0.6f * t);
+}
+
+// The lip just under the rider, the knuckle ending short of the radio lines at the bottom right.
+static constexpr Kicker PARK_KICKER = {0.45f * CW, 0.665f * CW, 0.035f * CW, 0.9f * CH, 0.2f * CH};
+
+static void kicker(Canvas& C, const Kicker& k)
+{
+    for (int y = (int)(k.base_y - k.lip_h) - 2; y <= (int)k.base_y; y++)
+        for (int x = (int)k.x0; x <= (int)(k.x1 + k.back) + 1; x++) {
             if (x < 0 || y < 0 || x >= C.width || y >= C.height)
                 continue;
-            float u = ((float)x + 0.5f - x0) / (x1 - x0);
-            if (u > 1.0f)
-                continue;
-            // a curved transition up to the lip
-            float ramp = base_y - lip_h * u * u * (1.3f - 0.3f * u);
-            float a = sat(((float)y + 0.5f) - ramp + 0.5f);
+            float ramp = k.base_y - kicker_height(k, (float)x + 0.5f);
+            float a = sat(((float)y + 0.5f) - ramp + 0.5f) * sat(k.base_y - (float)y);
             if (a <= 0.0f)
                 continue;
-            float depth = ((float)y - ramp) / lip_h;
+            float u = sat(((float)x + 0.5f - k.x0) / (k.x1 - k.x0));
+            // past the lip the wall's bands run on level and the knuckle cuts them off
+            float band_top = (float)x + 0.5f > k.x1 ? k.base_y - k.lip_h : ramp;
+            float depth = ((float)y - band_top) / k.lip_h;
+            float skin = ((float)y - ramp) / k.lip_h; // below the packed top itself
             // the packed top catches the low sun; the side wall toward us lies in violet shade
-            float wall = sat(((float)y - ramp) / (base_y - ramp + 1.0f));
-            Rgb c = depth < 0.07f ? rgb(1.0f, 0.86f, 0.72f) : rgb(0.66f, 0.60f, 0.80f) * (1.0f - 0.3f * wall) * (0.85f + 0.15f * u);
+            float wall = sat(((float)y - ramp) / (k.base_y - ramp + 1.0f));
+            Rgb c = rgb(0.66f, 0.60f, 0.80f) * (1.0f - 0.3f * wall) * (0.85f + 0.15f * u);
             if (depth > 0.12f && depth < 0.2f)
                 c = rgb8(240, 75, 27) * (0.8f + 0.2f * u);
-            if (depth >= 0.07f && depth < 0.085f)
+            if (skin >= 0.07f && skin < 0.085f && depth < 0.085f)
                 c = rgb(0.3f, 0.26f, 0.4f); // the steel edge of the lip
+            if (skin < 0.07f && depth < 0.07f)
+                c = rgb(1.0f, 0.86f, 0.72f);
             C.over(x, y, c, a);
         }
+}
+
+// What grounds the kicker, under it: its long shadow thrown left along the snow by the low sun
+// on the right, and the dark where the wall meets the snow.
+static void kicker_shadow(Canvas& C, const Kicker& k, Rgb shade)
+{
+    const float reach = 2.0f, rise = 0.22f; // shadow run left and up the snow per unit of height
+    for (int y = (int)(k.base_y - rise * k.lip_h) - 2; y < (int)(k.base_y + 0.1f * k.lip_h) + 1; y++)
+        for (int x = (int)(k.x0 - reach * k.lip_h); x <= (int)(k.x1 + k.back) + 2; x++) {
+            if (x < 0 || y < 0 || x >= C.width || y >= C.height)
+                continue;
+            float fx = (float)x + 0.5f, fy = (float)y + 0.5f;
+            float cover = 0.0f;
+            if (fy < k.base_y) {
+                // a snow point in the shadow of the kicker's profile point that casts there
+                float h = (k.base_y - fy) / rise;
+                float above = kicker_height(k, fx + reach * h) - h;
+                cover = 0.6f * smooth(-3.0f, 3.0f, above) * smooth(0.0f, 0.5f * k.lip_h, reach * k.lip_h + fx - k.x0);
+            }
+            // the wall's foot: dark right under it, fading down the snow toward the eye
+            float foot = kicker_height(k, fx) > 1.0f ? smooth(0.1f * k.lip_h, 0.0f, absf(fy - k.base_y)) : 0.0f;
+            float dark = sat(cover + 0.7f * foot);
+            if (dark > 0.0f)
+                C.over(x, y, shade, dark);
+        }
+}
+
+// And over it: snow heaped raggedly against the wall's foot.
+static void kicker_heap(Canvas& C, const Kicker& k, Rgb heap, uint32_t seed)
+{
+    for (int x = (int)k.x0; x <= (int)(k.x1 + k.back) + 1; x++) {
+        float fx = (float)x + 0.5f;
+        float h = kicker_height(k, fx);
+        if (h <= 0.0f)
+            continue;
+        float top = k.base_y - (0.07f + 0.035f * fbm(fx * 0.02f, 0.5f, seed, 3) + 0.012f * gnoise(fx * 0.15f, 0.5f, seed + 1u)) * k.lip_h;
+        top = top < k.base_y - h ? k.base_y - h : top; // no higher than the kicker itself
+        for (int y = (int)top; y <= (int)k.base_y + 1; y++) {
+            if (x < 0 || y < 0 || x >= C.width || y >= C.height)
+                continue;
+            float a = sat((float)y + 1.0f - top) * sat(k.base_y + 1.0f - (float)y);
+            // its crest catches the sun, its foot is the snow's own shade
+            float lit = 1.08f - 0.14f * sat(((float)y - top) / (k.base_y - top + 1.0f));
+            C.over(x, y, heap * lit, a);
+        }
+    }
+}
+
+// Grooming lines across the park's snow, closer together toward the horizon (canvas row h0), so
+// the flat reads as ground rather than as the top of the fog; they fade out before they alias.
+static void corduroy(Canvas& C, float (*top)(float), float h0, Rgb shade)
+{
+    for (int y = 0; y < C.height; y++) {
+        float below = (float)y + 0.5f - h0;
+        if (below <= 0.0f)
+            continue;
+        float rows_per_line = below * below / 16000.0f;
+        float phase = 16000.0f / below;
+        float f = fractf(phase);
+        float line = smooth(0.0f, 0.15f, f) * smooth(0.5f, 0.3f, f);
+        float strength = 0.12f * smooth(3.0f, 7.0f, rows_per_line) * line;
+        if (strength <= 0.0f)
+            continue;
+        for (int x = 0; x < C.width; x++) {
+            float snow = sat((float)y + 1.0f - top(((float)x + 0.5f) / (float)C.width) * (float)C.height);
+            float wander = 0.6f + 0.4f * fbm((float)x * 0.004f, phase * 0.3f, 705u, 2);
+            C.over(x, y, shade, strength * snow * wander);
+        }
+    }
 }
 
 static void title_park(uint8_t* dest, const uint8_t* mesh)
@@ -352,10 +445,14 @@ static void title_park(uint8_t* dest, const uint8_t* mesh)
     Canvas big, out;
     poster_backdrop(park_sunset_scene, 0.6f, 1.2f, 0.05f, 0.0f, big);
     snow_ground(big, park_top, rgb(1.0f, 0.84f, 0.74f), rgb(0.52f, 0.50f, 0.70f), 701u);
-    kicker(big, 0.42f * CW, 0.74f * CW, 0.9f * CH, 0.2f * CH); // the lip just under the rider
+    corduroy(big, park_top, 0.6f * CH, rgb(0.45f, 0.40f, 0.62f));
+    const Kicker& k = PARK_KICKER;
+    kicker_shadow(big, k, rgb(0.36f, 0.30f, 0.55f));
+    kicker(big, k);
+    kicker_heap(big, k, rgb(0.84f, 0.76f, 0.82f), 706u);
     PosterRider rider = place_rider(big, 2, mesh, park_top, {0.62f, 0.95f, 0.6f, 0.3f}, 4 * TITLE_SUPERSAMPLE, 0.55f,
                                      rgb(0.40f, 0.33f, 0.60f)); // on the flat before the kicker
-    powder(big, 0.72f * CW, 0.67f * CH, 90.0f, 60.0f, 0.7f, 702u); // snow thrown off the lip
+    powder(big, k.x1 - 0.02f * CW, k.base_y - k.lip_h - 0.03f * CH, 90.0f, 60.0f, 0.7f, 702u); // snow thrown off the lip
     calm_left(big, rgb(0.95f, 0.72f, 0.62f), 0.3f);
     float cx = 0.5f * (rider.box[0] + rider.box[2]), cy = 0.5f * (rider.box[1] + rider.box[3]);
     spin_arcs(big, cx, cy, 0.95f * (rider.box[3] - rider.box[1]), 2.6f, 5.6f, -0.3f, 703u);
