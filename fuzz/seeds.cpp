@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora from the baked files: meshes cut from the shipped rider
-// (each bone's part, growing prefixes, the whole mesh) and short radio files from its tracks.
+// (each bone's part, growing prefixes, the whole mesh), short radio files from its tracks,
+// windows over each image block, and pairs of data files for the loaders.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     }
     const uint8_t* mesh = dat.data() + ASSET_BLOCKS_TOTAL;
     int written = 0;
-    for (const char* dir : {"", "/mesh", "/mesh-whole", "/radio"})
+    for (const char* dir : {"", "/mesh", "/mesh-whole", "/radio", "/images", "/loaders"})
         mkdir((out + dir).c_str(), 0755);
     auto emit = [&](const std::string& name, const Bytes& bytes) {
         if (!write_file(out + "/" + name, bytes)) {
@@ -121,6 +122,40 @@ int main(int argc, char** argv)
     emit("radio/cut", cut);
     emit("radio/extra", extra);
     emit("radio/head", Bytes(fm.begin(), fm.begin() + 4 + 64));
+
+    // Image windows: nothing changed; 256 changed bytes amid each block; each block's first
+    // 4 MB (or all of it) black and transparent, and white and opaque.
+    emit("images/none", Bytes());
+    for (uint8_t b = 0; b < 8; b++) {
+        Bytes copy = {b, 0x00, 0x00, 0x80, 0x00, 0x01};
+        for (int i = 0; i < 256; i++)
+            copy.push_back((uint8_t)(i * 37));
+        emit("images/copy" + std::to_string(b), copy);
+        for (uint8_t v : {0x00, 0xFF})
+            emit("images/fill" + std::to_string(b) + (v ? "-white" : "-black"),
+                 Bytes{(uint8_t)(b | 8), 0, 0, 0, 0xFF, 0xFF, v, v, v, v});
+    }
+
+    // Loaders: a byte of kinds, the radio part's length, the radio part, the asset part (a
+    // mesh section after the real blocks for kinds 0 and 5).
+    auto loader_input = [](uint8_t kinds, const Bytes& radio, const Bytes& asset) {
+        Bytes in = {kinds, (uint8_t)radio.size(), (uint8_t)(radio.size() >> 8)};
+        in.insert(in.end(), radio.begin(), radio.end());
+        in.insert(in.end(), asset.begin(), asset.end());
+        return in;
+    };
+    Bytes twelve = cut_mesh(mesh, 12, [](uint32_t, uint32_t) { return true; });
+    Bytes empty_mesh = cut_mesh(mesh, 0, [](uint32_t, uint32_t) { return true; });
+    emit("loaders/blocks-twelve-three", loader_input(0 | 0 << 3, three, twelve));
+    emit("loaders/blocks-empty-no-radio", loader_input(0 | 1 << 3, Bytes(), empty_mesh));
+    emit("loaders/part-only-cut", loader_input(1 | 0 << 3, cut, twelve));
+    emit("loaders/missing-folder", loader_input(2 | 2 << 3, extra, Bytes()));
+    emit("loaders/folder-pipe", loader_input(3 | 3 << 3, three, twelve));
+    emit("loaders/pipe-link", loader_input(4 | 4 << 3, three, twelve));
+    emit("loaders/link-dangling", loader_input(5 | 5 << 3, three, twelve));
+    emit("loaders/dangling-file", loader_input(6 | 0 << 3, three, twelve));
+    for (uint8_t k = 0; k < 3; k++)
+        emit("loaders/at-limit" + std::to_string(k), loader_input(7, Bytes(), Bytes{k}));
     printf("seeds: %d files in %s\n", written, out.c_str());
     return 0;
 }
