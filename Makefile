@@ -37,29 +37,30 @@ sanitize: deps-test build
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# Each target runs, all three at once, until its coverage stops growing: the validator and the
-# radio reader level off within seconds, the mesh harness after about eighty seconds. FUZZ_SECONDS
-# gives every target that long instead (hours offline); FUZZ_MESH_LEN allows larger meshes.
+# Six fuzz runs at once, each for a fixed budget (about a minute and a half in all): the mesh
+# validator 20 s, the radio reader 20 s, small meshes 60 s, the shipped mesh mutated in place
+# 90 s (counting edges only, so that few of its 600 KB inputs are kept), the image blocks 90 s
+# and the file loaders 30 s. FUZZ_SECONDS gives every run that long instead (hours offline);
+# FUZZ_MESH_LEN caps the small meshes. Crashing inputs land in build-fuzz/crash-*.
 FUZZ_SECONDS ?=
 FUZZ_MESH_LEN ?= 16384
-FUZZ_RUN = -print_final_stats=1 -artifact_prefix=build-fuzz/crash-
 fuzz: deps-test build
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DQUELV_FUZZ=ON -DQUELV_ASSET_DIR=$(CURDIR)/$(BUILD) \
 	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus-assets build-fuzz/corpus-mesh build-fuzz/corpus-radio
-	./build-fuzz/fuzz_assets -max_total_time=$(or $(FUZZ_SECONDS),20) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
-	  $(FUZZ_RUN)assets- build-fuzz/corpus-assets build-fuzz/seeds/mesh > build-fuzz/fuzz_assets.log 2>&1 & a=$$!; \
-	./build-fuzz/fuzz_mesh -max_total_time=$(or $(FUZZ_SECONDS),90) -dict=fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN) \
-	  $(FUZZ_RUN)mesh- build-fuzz/corpus-mesh build-fuzz/seeds/mesh build-fuzz/seeds/mesh-whole \
-	  > build-fuzz/fuzz_mesh.log 2>&1 & m=$$!; \
-	./build-fuzz/fuzz_radio -max_total_time=$(or $(FUZZ_SECONDS),20) -dict=fuzz/radio.dict -max_len=65536 \
-	  $(FUZZ_RUN)radio- build-fuzz/corpus-radio build-fuzz/seeds/radio > build-fuzz/fuzz_radio.log 2>&1 & r=$$!; \
-	failed=; wait $$a || failed="$$failed fuzz_assets"; wait $$m || failed="$$failed fuzz_mesh"; \
-	wait $$r || failed="$$failed fuzz_radio"; \
-	for t in assets mesh radio; do grep -E '^(#[0-9]+[[:space:]]+DONE|stat::average_exec_per_sec)' \
-	  build-fuzz/fuzz_$$t.log | tr '\n' ' ' | sed "s/^/fuzz_$$t: /"; echo; done; \
-	if [ -n "$$failed" ]; then for t in $$failed; do tail -n 60 build-fuzz/$$t.log; done; \
+	@cd build-fuzz && runs=; \
+	run() { mkdir -p corpus-$$1; ./$$2 -max_total_time=$(or $(FUZZ_SECONDS),$$3) -print_final_stats=1 \
+	  -artifact_prefix=crash-$$1- $$4 corpus-$$1 $$5 > fuzz_$$1.log 2>&1 & runs="$$runs $$1:$$!"; }; \
+	run assets fuzz_assets 20 "-dict=../fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN)" seeds/mesh; \
+	run radio fuzz_radio 20 "-dict=../fuzz/radio.dict -max_len=65536" seeds/radio; \
+	run mesh fuzz_mesh 60 "-dict=../fuzz/mesh.dict -max_len=$(FUZZ_MESH_LEN)" seeds/mesh; \
+	run mesh-whole fuzz_mesh 90 "-max_len=992008 -use_counters=0" seeds/mesh-whole; \
+	run images fuzz_images 90 "-max_len=4096" seeds/images; \
+	run loaders fuzz_loaders 30 "-max_len=65536" seeds/loaders; \
+	failed=; for r in $$runs; do wait $${r#*:} || failed="$$failed $${r%%:*}"; done; \
+	for r in $$runs; do n=$${r%%:*}; grep -E '^(#[0-9]+[[:space:]]+DONE|stat::average_exec_per_sec|fuzz_mesh:)' \
+	  fuzz_$$n.log | tr '\n' ' ' | sed "s/^/fuzz $$n: /"; echo; done; \
+	if [ -n "$$failed" ]; then for n in $$failed; do tail -n 60 fuzz_$$n.log; done; \
 	  echo "fuzz: failed:$$failed (inputs in build-fuzz/crash-*)"; exit 1; fi
 	@echo "fuzz: no crash"
 

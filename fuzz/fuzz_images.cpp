@@ -145,8 +145,8 @@ static uint8_t* block_start(int b)
     case 3: return asset_block(3);
     case 4: return asset_block(5);
     case 5: return asset_block(6);
-    case 6: return title_images();
-    default: return font_glyphs();
+    case 6: return rewrite_title_images(); // which also tells the title cache
+    default: return rewrite_font_glyphs();
     }
 }
 
@@ -161,8 +161,6 @@ static void forget_derived(uint8_t touched)
     }
     if (touched & 1 << 3)
         snow_textures_ready = false;
-    if (touched & 1 << 6)
-        mesh_generation++; // the title cache is keyed by it
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -5,6 +5,7 @@
 // indices, with its counts and length kept), so the shipped mesh stays full size and keeps
 // reaching the body shadow, which only runs for its exact vertex count; small meshes grow and
 // shrink a record at a time, and anything else gets libFuzzer's own mutations.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -156,23 +157,23 @@ struct Mutation {
     uint8_t* data;
     uint32_t vertices, triangles;
 
+    static constexpr float REACH = 2.0f; // metres from the bone: the shipped mesh stays within 0.8
+
     uint32_t below(uint32_t n) { return n ? (uint32_t)(rng() % n) : 0; }
     float uniform(float lo, float hi) { return lo + (hi - lo) * (float)(rng() % 1000001) / 1000000.0f; }
     uint8_t* vertex(uint32_t i) { return data + 8 + 32 * (size_t)i; }
     uint8_t* triangle(uint32_t i) { return data + 8 + 32 * (size_t)vertices + 12 * (size_t)i; }
 
-    // Mostly what the validator takes; now and then a finite value beyond it (rarely, since
-    // one refused value spoils the mutations stacked on it).
+    // Mostly a place near the bone, as a rider mesh has; now and then any finite number.
     float coordinate(float old)
     {
-        if (below(32) == 0)
-            return std::ldexp(uniform(-1.0f, 1.0f), (int)below(128)); // huge and finite
         switch (below(8)) {
-        case 0: return uniform(-MESH_MAX_COORDINATE, MESH_MAX_COORDINATE);
-        case 1: return below(2) ? MESH_MAX_COORDINATE : -MESH_MAX_COORDINATE;
+        case 0: return uniform(-REACH, REACH);
+        case 1: return below(2) ? FLT_MAX : -FLT_MAX;
         case 2: return 0.0f;
-        case 3: return std::ldexp(uniform(-1.0f, 1.0f), -(int)below(140)); // tiny, down to subnormals
-        default: return std::fmin(std::fmax(old + uniform(-0.05f, 0.05f), -MESH_MAX_COORDINATE), MESH_MAX_COORDINATE);
+        case 3: return std::ldexp(uniform(-1.0f, 1.0f), -(int)below(150)); // tiny, down to subnormals
+        case 4: return std::ldexp(uniform(-1.0f, 1.0f), (int)below(128));  // huge
+        default: return std::fmin(std::fmax(old + uniform(-0.05f, 0.05f), -REACH), REACH);
         }
     }
 
@@ -192,14 +193,14 @@ struct Mutation {
             for (uint32_t i = first; i < first + n && i < vertices; i++)
                 for (int c = 0; c < 3; c++) {
                     uint8_t* p = vertex(i) + 4 * c;
-                    put_number(p, std::fmin(std::fmax(number(p) + d[c], -MESH_MAX_COORDINATE), MESH_MAX_COORDINATE));
+                    put_number(p, std::fmin(std::fmax(number(p) + d[c], -REACH), REACH));
                 }
             break;
         }
         case 3: { // the normal: a new direction, a new length, or none
-            float scale = below(4) == 0 ? std::ldexp(1.0f, (int)below(12) - 6) : 1.0f;
-            if (below(32) == 0)
-                scale = below(2) ? 0.0f : std::ldexp(1.0f, (int)below(100));
+            float scale = below(4) == 0 ? std::ldexp(1.0f, (int)below(256) - 140) : 1.0f;
+            if (below(16) == 0)
+                scale = 0.0f;
             float n[3] = {uniform(0.1f, 1.0f), uniform(-1.0f, 1.0f), uniform(-1.0f, 1.0f)};
             if (below(2))
                 n[0] = -n[0];
@@ -259,7 +260,6 @@ struct Mutation {
             else
                 memset(tri, 0, 32);
             put_number(tri, coordinate(number(tri)));
-            put_number(tri + 12, 1.0f); // a normal the validator takes
             put_word(data, vertices + 1);
             return size + 32;
         }
