@@ -288,7 +288,18 @@ struct Mutation {
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed)
 {
     Mutation m{std::minstd_rand(seed), data, 0, 0};
-    if (!mesh_shaped(data, size, m.vertices, m.triangles) || m.below(32) == 0)
+    bool shaped = mesh_shaped(data, size, m.vertices, m.triangles);
+    if (shaped && m.vertices == SHADOW_HULL_MESH_VERTICES && m.below(32) == 0) {
+        // libFuzzer's own byte changes, inside one record's worth of the tables: the shipped
+        // mesh must keep its length, or smaller inputs would take its place in the corpus
+        uint8_t window[32];
+        size_t at = 8 + m.below((uint32_t)(size - 8 - sizeof window));
+        memcpy(window, data + at, sizeof window);
+        size_t n = LLVMFuzzerMutate(window, sizeof window, sizeof window);
+        memcpy(data + at, window, n);
+        return size;
+    }
+    if (!shaped || m.below(32) == 0)
         return LLVMFuzzerMutate(data, size, max_size);
     if (m.below(8) == 0 || (m.vertices == 0 && m.triangles == 0)) {
         size_t resized = m.resize(size, max_size);
