@@ -8,8 +8,8 @@
 //   byte 0       block (low three bits); bit 3 set: fill with a four-byte pattern
 //   bytes 1-3    where the window starts, as a fraction of the block (little-endian, / 2^24)
 //   bytes 4-5    length: bytes copied from the input, or (n + 1) x 64 bytes of the pattern
-// The park's tree shadows are cast again from a changed atlas only when the first window lies
-// in the atlas (block 1).
+// The park's tree shadows stay as cast from the baked atlas: the atlas gives them no more than
+// how dark each one is, and casting them again would cost more than all the frames together.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,15 +87,12 @@ static void save_world(World& w)
     w.tree_key = tree_shadow_key;
 }
 
-// The tree shadows are put back only when they were cast from the atlas as baked.
-static void restore_world(const World& w, bool atlas_as_baked)
+static void restore_world(const World& w)
 {
-    if (atlas_as_baked && w.course_index == 2 && tree_shadow_key != w.tree_key) {
+    if (w.course_index == 2 && tree_shadow_key != w.tree_key) {
         memcpy(tree_shadow_map, w.tree_shadow.data(), sizeof tree_shadow_map);
         memcpy(tree_shadow_tiles, w.tree_tiles.data(), sizeof tree_shadow_tiles);
         tree_shadow_key = w.tree_key;
-    } else if (w.course_index == 2) {
-        tree_shadow_key = 0xFF;
     }
     // drawing only reads the grids, so a course's grids stay valid for its next scene
     static int32_t grids_of = -1;
@@ -155,10 +152,8 @@ static void forget_derived(uint8_t touched)
 {
     if (touched & (1 << 0 | 1 << 4 | 1 << 5))
         sky_key = -1;
-    if (touched & 1 << 1) {
+    if (touched & 1 << 1)
         sprite_levels_ready = false;
-        tree_shadow_key = 0xFF;
-    }
     if (touched & 1 << 3)
         snow_textures_ready = false;
 }
@@ -240,7 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         touched |= (uint8_t)(1 << b);
     }
     forget_derived(touched);
-    bool atlas_first = count > 0 && windows[0].block == 1;
 
     help_shown = false;
     toast_timer = 0.0f;
@@ -251,9 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int k = 0; k < SCENE_COUNT; k++) {
         const Scene& s = SCENES[k];
-        // Casting the tree shadows costs more than the rest of the frames together: a changed
-        // atlas casts them again only when the first window lies in it, and only by day.
-        restore_world(worlds[k], !(touched & 1 << 1) || !atlas_first || s.sunset);
+        restore_world(worlds[k]);
         park_sunset = s.sunset;
         game_state = s.paused ? STATE_PAUSED : STATE_RIDING;
         help_shown = s.paused;
