@@ -1,6 +1,7 @@
 // images/: every picture of Quelvarin.dat, blocks 0 to 6 (backdrops, tree atlas, rock, snow
-// noise, title posters), and the desktop icons cut from the first poster, painted from our own
-// noise and light; the posters' rider is the baked mesh drawn by the game's renderer.
+// noise, title posters), painted from our own noise and light; the posters' rider is the baked
+// mesh drawn by the game's renderer. The PNG writer here stores the desktop icons, which the
+// game's own icon code (ui/icon.h) draws from the first poster.
 // The image painters of the baker, one per block; each fills its whole block.
 #pragma once
 #include <cstdint>
