@@ -561,70 +561,85 @@ static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, b
     }
 }
 
-// The colour rule for the queued rows, four lanes at a time, operation for operation as the
-// rule is written.
+// What the colour rule reads besides each row's own values, held in registers by the loops.
+struct ShadeFrame {
+    __m128 focal, cam_x, cam_z;
+    __m128i fog_colour, paint_blue; // as 16-bit words
+};
+
+static inline ShadeFrame shade_frame(const MarchFrame& mf)
+{
+    return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE)};
+}
+
+// The colour rule for four rows, operation for operation as the rule is written: depths r,
+// brightness s, ray offsets a, the spans' depth per row and paint p (read only when the group's
+// flags say it may be painted), the group's fog weight and flags.
+template <bool PARK> static inline __m128i shade4(const ShadeFrame& sf, __m128 r, __m128i s, __m128 a, __m128 step, __m128 p, int32_t group)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128i m1023 = _mm_set1_epi32(1023);
+    __m128 x = _mm_add_ps(sf.cam_x, _mm_div_ps(_mm_mul_ps(a, r), sf.focal)), z = _mm_add_ps(sf.cam_z, r);
+    __m128 g = zero;
+    __m128 grained = _mm_cmplt_ps(r, _mm_set1_ps(13.0f));
+    if (_mm_movemask_ps(grained)) {
+        __m128i gi = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), z)), m1023);
+        __m128i gj = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), x)), m1023);
+        __m128 w = clamp4(_mm_sub_ps(_mm_set1_ps(1.18f), _mm_mul_ps(_mm_set1_ps(0.091f), r)), zero, one);
+        g = _mm_and_ps(grained, _mm_mul_ps(gather_texels(snow_grain, _mm_or_si128(_mm_slli_epi32(gi, 10), gj)), w));
+    }
+    __m128 t;
+    if constexpr (PARK) {
+        t = groomed4(x, z, r, step, sf.focal);
+    } else {
+        __m128i u = _mm_and_si128(_mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(20.0f), z), _mm_mul_ps(_mm_set1_ps(9.0f), x))), m1023);
+        __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), z), _mm_mul_ps(_mm_set1_ps(21.0f), x))), m1023);
+        t = gather_texels(snow_texture, _mm_or_si128(_mm_slli_epi32(u, 10), v));
+    }
+    __m128 m = _mm_mul_ps(_mm_add_ps(t, g), clamp4(_mm_sub_ps(_mm_set1_ps(1.1f), _mm_mul_ps(_mm_set1_ps(0.025f), r)), zero, one));
+    __m128 lit = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(7.0f)), _mm_castsi128_ps(_mm_cmpgt_epi32(s, _mm_set1_epi32(188))));
+    if (_mm_movemask_ps(lit)) {
+        // a few bright crystals in the sunlit snow close to the eye; adding +0 elsewhere can
+        // only turn -0 into +0, which reads the same detail step
+        __m128i h = _mm_add_epi32(mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), z)), _mm_set1_epi32(668265263)),
+                                  mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), x)), _mm_set1_epi32(374761393)));
+        h = _mm_and_si128(_mm_xor_si128(h, _mm_srli_epi32(h, 13)), _mm_set1_epi32(511));
+        __m128 hit = _mm_and_ps(lit, _mm_castsi128_ps(_mm_cmplt_epi32(h, _mm_set1_epi32(3))));
+        __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.09f), r)), zero, one);
+        m = _mm_add_ps(m, _mm_and_ps(hit, _mm_mul_ps(_mm_set1_ps(32.0f), w)));
+    }
+    // no detail beyond the texture range
+    m = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(TEXTURE_RANGE)), m);
+    __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
+    __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
+    alignas(16) uint32_t ps[4];
+    _mm_store_si128((__m128i*)ps, pi);
+    __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
+                               (int)terrain_palette[ps[3]]);
+    // paint: unmarked rows carry p = 0, whose weight 0 leaves the colour as it is
+    if ((group & GROUP_PAINTED) && _mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
+        __m128 u = p;
+        if constexpr (PARK)
+            u = clamp4(_mm_mul_ps(_mm_sub_ps(p, _mm_set1_ps(23.0f)), _mm_set1_ps(1.48f)), zero, _mm_set1_ps(242.0f));
+        __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.014f), m), _mm_set1_ps(0.88f)), zero, one), _mm_set1_ps(0.95f));
+        c = blend4(c, sf.paint_blue, _mm_cvttps_epi32(_mm_mul_ps(strength, u)));
+    }
+    // fog, likewise, one weight for the group; the nearest rows have none
+    if (const int32_t f = group & GROUP_FOG)
+        c = blend_one(c, sf.fog_colour, f);
+    return c;
+}
+
+// Shades the queued rows four at a time into their scratch entries.
 template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
 {
-    const uint32_t fog_colour_value = mf.fog_colour;
     NearRows& nr = near_rows;
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
-    const __m128 focal = _mm_set1_ps(mf.focal);
-    const __m128 cam_x = _mm_set1_ps(mf.cam_x), cam_z = _mm_set1_ps(mf.cam_z);
-    const __m128i m1023 = _mm_set1_epi32(1023);
-    const __m128i fog_colour = colour_words(fog_colour_value), paint_blue = colour_words(PAINT_BLUE);
+    const ShadeFrame sf = shade_frame(mf);
     for (int i0 = 0; i0 < nr.count; i0 += 4) {
-        __m128 r = _mm_load_ps(nr.depth + i0);
-        __m128i s = _mm_load_si128((const __m128i*)(nr.brightness + i0));
-        __m128 x = _mm_add_ps(cam_x, _mm_div_ps(_mm_mul_ps(a, r), focal)), z = _mm_add_ps(cam_z, r);
-        __m128 g = zero;
-        __m128 grained = _mm_cmplt_ps(r, _mm_set1_ps(13.0f));
-        if (_mm_movemask_ps(grained)) {
-            __m128i gi = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), z)), m1023);
-            __m128i gj = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), x)), m1023);
-            __m128 w = clamp4(_mm_sub_ps(_mm_set1_ps(1.18f), _mm_mul_ps(_mm_set1_ps(0.091f), r)), zero, one);
-            g = _mm_and_ps(grained, _mm_mul_ps(gather_texels(snow_grain, _mm_or_si128(_mm_slli_epi32(gi, 10), gj)), w));
-        }
-        __m128 t;
-        if constexpr (PARK) {
-            t = groomed4(x, z, r, _mm_load_ps(nr.step + i0), focal);
-        } else {
-            __m128i u = _mm_and_si128(_mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(20.0f), z), _mm_mul_ps(_mm_set1_ps(9.0f), x))), m1023);
-            __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), z), _mm_mul_ps(_mm_set1_ps(21.0f), x))), m1023);
-            t = gather_texels(snow_texture, _mm_or_si128(_mm_slli_epi32(u, 10), v));
-        }
-        __m128 m = _mm_mul_ps(_mm_add_ps(t, g), clamp4(_mm_sub_ps(_mm_set1_ps(1.1f), _mm_mul_ps(_mm_set1_ps(0.025f), r)), zero, one));
-        __m128 lit = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(7.0f)), _mm_castsi128_ps(_mm_cmpgt_epi32(s, _mm_set1_epi32(188))));
-        if (_mm_movemask_ps(lit)) {
-            // a few bright crystals in the sunlit snow close to the eye; adding +0 elsewhere can
-            // only turn -0 into +0, which reads the same detail step
-            __m128i h = _mm_add_epi32(mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), z)), _mm_set1_epi32(668265263)),
-                                      mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), x)), _mm_set1_epi32(374761393)));
-            h = _mm_and_si128(_mm_xor_si128(h, _mm_srli_epi32(h, 13)), _mm_set1_epi32(511));
-            __m128 hit = _mm_and_ps(lit, _mm_castsi128_ps(_mm_cmplt_epi32(h, _mm_set1_epi32(3))));
-            __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.09f), r)), zero, one);
-            m = _mm_add_ps(m, _mm_and_ps(hit, _mm_mul_ps(_mm_set1_ps(32.0f), w)));
-        }
-        // no detail beyond the texture range
-        m = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(TEXTURE_RANGE)), m);
-        __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
-        __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
-        alignas(16) uint32_t ps[4];
-        _mm_store_si128((__m128i*)ps, pi);
-        __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
-                                   (int)terrain_palette[ps[3]]);
         const int32_t group = nr.group[(uint32_t)i0 >> 2];
-        // paint: unmarked rows carry p = 0, whose weight 0 leaves the colour as it is
-        const __m128 p = _mm_load_ps(nr.paint + i0);
-        if ((group & GROUP_PAINTED) && _mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
-            __m128 u = p;
-            if constexpr (PARK)
-                u = clamp4(_mm_mul_ps(_mm_sub_ps(p, _mm_set1_ps(23.0f)), _mm_set1_ps(1.48f)), zero, _mm_set1_ps(242.0f));
-            __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.014f), m), _mm_set1_ps(0.88f)), zero, one), _mm_set1_ps(0.95f));
-            c = blend4(c, paint_blue, _mm_cvttps_epi32(_mm_mul_ps(strength, u)));
-        }
-        // fog, likewise, one weight for the group; the nearest rows have none
-        if (const int32_t f = group & GROUP_FOG)
-            c = blend_one(c, fog_colour, f);
+        const __m128 step = PARK ? _mm_load_ps(nr.step + i0) : _mm_setzero_ps();
+        const __m128 p = _mm_load_ps(nr.paint + i0); // read only when painted
+        const __m128i c = shade4<PARK>(sf, _mm_load_ps(nr.depth + i0), _mm_load_si128((const __m128i*)(nr.brightness + i0)), a, step, p, group);
         alignas(16) uint32_t cs[4];
         _mm_store_si128((__m128i*)cs, c);
         store_lanes(nr, i0, cs, (group & GROUP_DOUBLED) != 0);
