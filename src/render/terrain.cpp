@@ -471,11 +471,13 @@ template <bool PARK> static void hand_over_spans(int count, int g0)
     }
 }
 
-// 32-bit products of four lanes, wrapping, from the two 64-bit multiplies SSE2 has.
-static inline __m128i mul32(__m128i a, __m128i b)
+// a * b + c * d in four lanes, wrapping at 32 bits, from the two 64-bit multiplies SSE2 has
+// per pair of lanes: the sums' low halves are the same in 64 bits.
+static inline __m128i mul_add32(__m128i a, __m128i b, __m128i c, __m128i d)
 {
-    __m128i even = _mm_mul_epu32(a, b);
-    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    __m128i even = _mm_add_epi64(_mm_mul_epu32(a, b), _mm_mul_epu32(c, d));
+    __m128i odd = _mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32)),
+                                _mm_mul_epu32(_mm_srli_epi64(c, 32), _mm_srli_epi64(d, 32)));
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
 }
 
@@ -601,8 +603,8 @@ template <bool PARK> static inline __m128i shade4(const ShadeFrame& sf, __m128 r
     if (_mm_movemask_ps(lit)) {
         // a few bright crystals in the sunlit snow close to the eye; adding +0 elsewhere can
         // only turn -0 into +0, which reads the same detail step
-        __m128i h = _mm_add_epi32(mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), z)), _mm_set1_epi32(668265263)),
-                                  mul32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), x)), _mm_set1_epi32(374761393)));
+        __m128i h = mul_add32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), z)), _mm_set1_epi32(668265263),
+                              _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), x)), _mm_set1_epi32(374761393));
         h = _mm_and_si128(_mm_xor_si128(h, _mm_srli_epi32(h, 13)), _mm_set1_epi32(511));
         __m128 hit = _mm_and_ps(lit, _mm_castsi128_ps(_mm_cmplt_epi32(h, _mm_set1_epi32(3))));
         __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.09f), r)), zero, one);
