@@ -95,13 +95,18 @@ export DISPLAY=:$(cat "$stage/display")
 (cd "$stage/elsewhere" && WAYLAND_DISPLAY= SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$prefix/games/quelvarin") \
   > "$stage/game.log" 2>&1 &
 game=$!
+# class and icon are read from one window id, so a window the renderer makes anew is not half seen
 icon=
+class=
 for _ in $(seq 300); do
-  icon=$(xprop -name Quelvarin -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON 2> /dev/null | grep '= 64, 64,') && break
+  window=$(xwininfo -name Quelvarin 2> /dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+  if [ -n "$window" ]; then
+    icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+\n' _NET_WM_ICON 2> /dev/null | grep '= 64, 64,') &&
+      class=$(xprop -id "$window" -notype WM_CLASS 2> /dev/null) && [ -n "$class" ] && break
+  fi
   kill -0 $game 2> /dev/null || { cat "$stage/game.log"; fail "the game exited under Xvfb"; }
   sleep 0.1
 done
-class=$(xprop -name Quelvarin -notype WM_CLASS 2>&1)
 [ "$class" = "WM_CLASS = \"$id\", \"$id\"" ] || fail "the window's class is not the desktop entry's: $class"
 grep -qx "StartupWMClass=$id" "$prefix/share/applications/$id.desktop" || fail "the desktop entry names no StartupWMClass"
 [ -n "$icon" ] || fail "the window has no 64 x 64 icon: $(xprop -name Quelvarin _NET_WM_ICON 2>&1 | head -n 3)"

@@ -163,12 +163,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "quelvarin: no sound: %s\n", SDL_GetError());
     SDL_Window* window = SDL_CreateWindow("Quelvarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    set_window_icon(window);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) {
         puts(SDL_GetError());
         return 3;
     }
+    // after the renderer: an OpenGL renderer makes the window anew, and the dock should see one window
+    set_window_icon(window);
     SDL_RenderSetLogicalSize(renderer, 1280, 720);
     uint32_t last_ticks = SDL_GetTicks();
 
