@@ -310,17 +310,19 @@ template <int L> static inline __m128i lane_of(__m128i v) { return _mm_shuffle_e
 template <int L> static inline float lane_float(__m128 v) { return _mm_cvtss_f32(lane_of<L>(v)); }
 template <int L> static inline int lane_int(__m128i v) { return _mm_cvtsi128_si32(lane_of<L>(v)); }
 
-// A strip of column groups is shaded into column-major scratch and then copied to the frame
-// row by row: the frame's row pitch (5,120 bytes at 1280) is a multiple of 1,024, so the rows of
-// one column share a few cache sets and writing straight down a column misses on nearly every
-// row. 16 groups make whole cache lines of the frame for pairs and for triples.
+// A strip of column groups is shaded into scratch rows and then copied to the frame row by row:
+// the frame's row pitch (5,120 bytes at 1280) is a multiple of 1,024, so the rows of one column
+// share a few cache sets and writing straight down a column misses on nearly every row. A
+// scratch row holds one value per group, and 16 groups make whole cache lines of the frame for
+// pairs and for triples.
 static constexpr int STRIP_GROUPS = 16;
-static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // a multiple of 4 for the aligned loads
-// One column past the strip takes the queued rows of lanes that have run out of span.
-static constexpr int SPARE_CELL = STRIP_GROUPS * STRIP_ROWS;
+static constexpr int STRIP_ROWS = MAX_RENDER_HEIGHT + 8; // room for the last rows of four
+static constexpr int STRIP_STRIDE = STRIP_GROUPS + 4;    // a spare column, and rows of whole vectors
+// The spare column takes the queued rows of lanes that have run out of span.
+static constexpr int SPARE_CELL = STRIP_GROUPS;
 static struct Strip {
-    alignas(16) uint32_t colour[STRIP_GROUPS + 1][STRIP_ROWS]; // [group][screen row]
-    alignas(16) float depth[STRIP_GROUPS + 1][STRIP_ROWS];
+    alignas(16) uint32_t colour[STRIP_ROWS][STRIP_STRIDE]; // [screen row][group]
+    alignas(16) float depth[STRIP_ROWS][STRIP_STRIDE];
     int32_t top[STRIP_GROUPS]; // first row the group covers
 } strip;
 
@@ -328,8 +330,8 @@ static struct Strip {
 // colour is a single read of the fogged palette.
 template <int L> static void fill_far_span(const QuadSpans& s, int column, bool twice)
 {
-    uint32_t* col = strip.colour[column];
-    float* dep = strip.depth[column];
+    uint32_t* col = &strip.colour[0][column];
+    float* dep = &strip.depth[0][column];
     const float d = lane_float<L>(s.d), Y = lane_float<L>(s.Y), span = lane_float<L>(s.span), B = lane_float<L>(s.B);
     const float dD = lane_float<L>(s.dD), dB = lane_float<L>(s.dB), step = lane_float<L>(s.step);
     const uint32_t* fogged = fogged_palette + s.fog * 256;
@@ -338,11 +340,11 @@ template <int L> static void fill_far_span(const QuadSpans& s, int column, bool 
         float q = clampf(((float)j + 0.5f - Y) / span, 0.0f, 1.0f);
         float r = d + dD * q;
         uint32_t c = fogged[(int)clampf(B + dB * q, 0.0f, 255.0f)];
-        col[j] = c;
-        dep[j] = r;
+        col[j * STRIP_STRIDE] = c;
+        dep[j * STRIP_STRIDE] = r;
         if (twice && j - 1 >= top) {
-            col[j - 1] = c;
-            dep[j - 1] = r + step < d ? r + step : d;
+            col[(j - 1) * STRIP_STRIDE] = c;
+            dep[(j - 1) * STRIP_STRIDE] = r + step < d ? r + step : d;
             j -= 2;
         } else {
             j -= 1;
@@ -379,7 +381,7 @@ static struct NearRows {
     // weight in the low byte, and whether any of its rows may be painted or doubled
     int32_t group[NEAR_CAPACITY / 4];
     alignas(16) float step[NEAR_CAPACITY]; // depth per row of the row's span, read in the park
-    alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: column * STRIP_ROWS + row
+    alignas(16) int32_t cell[NEAR_CAPACITY];       // scratch entry: row * STRIP_STRIDE + column
     alignas(16) int32_t upper_cell[NEAR_CAPACITY]; // that of the row above when doubling, else the row's own
 } near_rows;
 
@@ -409,8 +411,12 @@ template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const Qu
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
     const int32_t group = s.fog | (PAINTED ? GROUP_PAINTED : 0) | (DOUBLES ? GROUP_DOUBLED : 0);
     const __m128i stride = _mm_sub_epi32(_mm_set1_epi32(1), twice), spare = _mm_set1_epi32(SPARE_CELL);
-    const __m128i cells = _mm_add_epi32(_mm_set1_epi32(g0 * STRIP_ROWS), _mm_setr_epi32(0, STRIP_ROWS, 2 * STRIP_ROWS, 3 * STRIP_ROWS));
+    // a row's entries lie STRIP_STRIDE apart
+    static_assert(STRIP_STRIDE == 20);
+    const __m128i row_stride = _mm_add_epi32(_mm_slli_epi32(stride, 4), _mm_slli_epi32(stride, 2));
+    const __m128i up = _mm_set1_epi32(-STRIP_STRIDE);
     __m128i j = s.bottom, k = _mm_setzero_si128();
+    __m128i cell = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(j, 4), _mm_slli_epi32(j, 2)), _mm_add_epi32(_mm_set1_epi32(g0), _mm_setr_epi32(0, 1, 2, 3)));
     NearRows& nr = near_rows;
     for (int i = nr.count, end = nr.count + 4 * longest; i < end; i += 4) {
         const __m128i live = _mm_cmpgt_epi32(evaluations, k);
@@ -425,13 +431,14 @@ template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const Qu
             _mm_store_ps(nr.step + i, s.step);
         // a second row when doubling and the row above still belongs to the span; a row that
         // is not doubled writes itself twice
-        const __m128i cell = _mm_add_epi32(cells, j), doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, s.top));
+        const __m128i doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, s.top));
         _mm_store_si128((__m128i*)(nr.cell + i), select4i(live, cell, spare));
         if constexpr (DOUBLES) {
-            _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, _mm_add_epi32(cell, doubled), spare));
+            _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, _mm_add_epi32(cell, _mm_and_si128(doubled, up)), spare));
             _mm_store_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, s.step), s.d), r));
         }
         j = _mm_sub_epi32(j, stride);
+        cell = _mm_sub_epi32(cell, row_stride);
         k = _mm_sub_epi32(k, _mm_set1_epi32(-1));
     }
     nr.count += 4 * longest;
@@ -744,19 +751,6 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
     hand_over_spans<PARK>(recorded, g0);
 }
 
-// Rows j0..j0+3 of four scratch columns, one vector per row.
-static inline void transpose4(const uint32_t* c0, const uint32_t* c1, const uint32_t* c2, const uint32_t* c3, int j0, __m128i (&r)[4])
-{
-    __m128i a = _mm_load_si128((const __m128i*)(c0 + j0)), b = _mm_load_si128((const __m128i*)(c1 + j0));
-    __m128i c = _mm_load_si128((const __m128i*)(c2 + j0)), d = _mm_load_si128((const __m128i*)(c3 + j0));
-    __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
-    __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
-    r[0] = _mm_unpacklo_epi64(t0, t1);
-    r[1] = _mm_unpackhi_epi64(t0, t1);
-    r[2] = _mm_unpacklo_epi64(t2, t3);
-    r[3] = _mm_unpackhi_epi64(t2, t3);
-}
-
 // Four groups' values of one row, each repeated over its GROUP columns.
 template <int GROUP> static inline void store_groups(uint32_t* p, __m128i v)
 {
@@ -771,7 +765,7 @@ template <int GROUP> static inline void store_groups(uint32_t* p, __m128i v)
 }
 
 // Rows [j0, j1) of one scratch buffer into a full strip of the frame, four rows at a time.
-template <int GROUP> static void copy_full_rows(const uint32_t (*cols)[STRIP_ROWS], uint32_t* out, int W, int j0, int j1)
+template <int GROUP> static void copy_full_rows(const uint32_t (*rows)[STRIP_STRIDE], uint32_t* out, int W, int j0, int j1)
 {
     // the rows of a strip lie a pitch apart, farther than a page, where no hardware prefetch
     // follows: the lines 16 rows ahead are asked for here
@@ -783,15 +777,11 @@ template <int GROUP> static void copy_full_rows(const uint32_t (*cols)[STRIP_ROW
             for (int k = 0; k < 4; k++)
                 for (int l = 0; l < LINES; l++)
                     _mm_prefetch((const char*)(row + (AHEAD + k) * W + 16 * l), _MM_HINT_T0);
-        for (int g = 0; g < STRIP_GROUPS; g += 4) {
-            __m128i r[4];
-            transpose4(cols[g], cols[g + 1], cols[g + 2], cols[g + 3], j, r);
-            uint32_t* p = row + g * GROUP;
-            store_groups<GROUP>(p, r[0]);
-            store_groups<GROUP>(p + W, r[1]);
-            store_groups<GROUP>(p + 2 * W, r[2]);
-            store_groups<GROUP>(p + 3 * W, r[3]);
-        }
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; k++)
+#pragma GCC unroll 4
+            for (int g = 0; g < STRIP_GROUPS; g += 4)
+                store_groups<GROUP>(row + k * W + g * GROUP, _mm_load_si128((const __m128i*)(rows[j + k] + g)));
     }
 }
 
@@ -812,13 +802,13 @@ static void write_strip(int X0, int groups, int group, int W, int H)
             lo = hi = H;
         uint32_t* fb = frame_buffer + X0;
         uint32_t* db = (uint32_t*)depth_buffer + X0; // depths are copied as bits
-        const uint32_t (*depth_cols)[STRIP_ROWS] = (const uint32_t (*)[STRIP_ROWS])strip.depth;
+        const uint32_t (*depth_rows)[STRIP_STRIDE] = (const uint32_t (*)[STRIP_STRIDE])strip.depth;
         if (group == 2) {
             copy_full_rows<2>(strip.colour, fb, W, lo, hi);
-            copy_full_rows<2>(depth_cols, db, W, lo, hi);
+            copy_full_rows<2>(depth_rows, db, W, lo, hi);
         } else {
             copy_full_rows<3>(strip.colour, fb, W, lo, hi);
-            copy_full_rows<3>(depth_cols, db, W, lo, hi);
+            copy_full_rows<3>(depth_rows, db, W, lo, hi);
         }
     }
     for (int j = top_min; j < H; j++) {
@@ -831,8 +821,8 @@ static void write_strip(int X0, int groups, int group, int W, int H)
                 continue;
             const int X = X0 + g * group, n = W - X < group ? W - X : group;
             for (int c = 0; c < n; c++) {
-                frame_buffer[j * W + X + c] = strip.colour[g][j];
-                depth_buffer[j * W + X + c] = strip.depth[g][j];
+                frame_buffer[j * W + X + c] = strip.colour[j][g];
+                depth_buffer[j * W + X + c] = strip.depth[j][g];
             }
         }
     }
