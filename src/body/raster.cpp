@@ -625,13 +625,10 @@ bool vertices_fit(const RiderBox& box, uint32_t n)
 template <bool FITS>
 inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_t mark, uint32_t lanes, const RiderBox& region)
 {
-    const ScreenVertex* v[3][4] = {{at_offset(q.a[0]), at_offset(q.a[1]), at_offset(q.a[2]), at_offset(q.a[3])},
-                                   {at_offset(q.b[0]), at_offset(q.b[1]), at_offset(q.b[2]), at_offset(q.b[3])},
-                                   {at_offset(q.c[0]), at_offset(q.c[1]), at_offset(q.c[2]), at_offset(q.c[3])}};
     __m128 ax, ay, bx, by, cx, cy;
-    gather_xy(v[0][0], v[0][1], v[0][2], v[0][3], ax, ay);
-    gather_xy(v[1][0], v[1][1], v[1][2], v[1][3], bx, by);
-    gather_xy(v[2][0], v[2][1], v[2][2], v[2][3], cx, cy);
+    gather_xy(at_offset(q.a[0]), at_offset(q.a[1]), at_offset(q.a[2]), at_offset(q.a[3]), ax, ay);
+    gather_xy(at_offset(q.b[0]), at_offset(q.b[1]), at_offset(q.b[2]), at_offset(q.b[3]), bx, by);
+    gather_xy(at_offset(q.c[0]), at_offset(q.c[1]), at_offset(q.c[2]), at_offset(q.c[3]), cx, cy);
     __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(bx, ax), _mm_sub_ps(cy, ay)), _mm_mul_ps(_mm_sub_ps(cx, ax), _mm_sub_ps(by, ay)));
     // not (t > -0.006), or double-sided with t >= 0.006: a NaN area is drawn, as culled() has it
     __m128 drawn = _mm_or_ps(_mm_cmpngt_ps(t, _mm_set1_ps(-0.006f)),
@@ -671,9 +668,11 @@ inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_
     __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), t);
     __m128 gbx = _mm_mul_ps(_mm_sub_ps(cy, ay), inv), gby = _mm_mul_ps(_mm_sub_ps(ax, cx), inv);
     alignas(16) float ts[4], ggx[4], ggy[4], nearest[4];
-    _mm_store_ps(nearest, nearest_depths(_mm_setr_ps(v[0][0]->depth, v[0][1]->depth, v[0][2]->depth, v[0][3]->depth),
-                                         _mm_setr_ps(v[1][0]->depth, v[1][1]->depth, v[1][2]->depth, v[1][3]->depth),
-                                         _mm_setr_ps(v[2][0]->depth, v[2][1]->depth, v[2][2]->depth, v[2][3]->depth)));
+    auto depths = [](const uint32_t* corner) {
+        return _mm_setr_ps(at_offset(corner[0])->depth, at_offset(corner[1])->depth, at_offset(corner[2])->depth,
+                           at_offset(corner[3])->depth);
+    };
+    _mm_store_ps(nearest, nearest_depths(depths(q.a), depths(q.b), depths(q.c)));
     alignas(16) int32_t x0[4], x1[4], y0[4], y1[4];
     _mm_store_ps(ts, t);
     _mm_store_ps(ggx, _mm_mul_ps(_mm_sub_ps(ay, by), inv));
@@ -689,7 +688,7 @@ inline __attribute__((always_inline)) void draw_four(const BoundQuad& q, uint32_
     while (draw_bits) {
         int l = __builtin_ctz((unsigned)draw_bits);
         draw_bits &= draw_bits - 1;
-        const ScreenVertex &a = *v[0][l], &b = *v[1][l], &c = *v[2][l];
+        const ScreenVertex &a = *at_offset(q.a[l]), &b = *at_offset(q.b[l]), &c = *at_offset(q.c[l]);
         if (wide_bits >> l & 1) {
             // every pixel it covers would lose, on either path
             if (hidden_behind(nearest[l], x0[l], x1[l], y0[l], y1[l]))
