@@ -146,11 +146,25 @@ async function rideByKeys() {
     await hold(page, "Tab", 2);
     assert.strictEqual(await page.evaluate(() => window.scrollY), 0);
     assert.ok(await page.evaluate(() => document.activeElement === document.getElementById("screen")));
-    // losing the focus pauses the run, as on the desktop
-    await page.evaluate(() => window.dispatchEvent(new Event("blur")));
-    await framesPass(page, 2);
-    assert.strictEqual(await status(page, 0), STATE_PAUSED);
-    await page.screenshot({ path: path.join(EMCC, "ride_paused.png") });
+    // losing the focus pauses the run, as on the desktop: another window, or another tab
+    const losses = [
+      ["blur", () => window.dispatchEvent(new Event("blur"))],
+      [
+        "hidden",
+        () => {
+          Object.defineProperty(document, "hidden", { value: true, configurable: true });
+          document.dispatchEvent(new Event("visibilitychange"));
+          delete document.hidden;
+        },
+      ],
+    ];
+    for (const [how, lose] of losses) {
+      await page.evaluate(lose);
+      await framesPass(page, 2);
+      assert.strictEqual(await status(page, 0), STATE_PAUSED, how);
+      await hold(page, "Enter", 3); // resume
+      await waitFor(page, () => Module._web_status(0) === 1, null, 5);
+    }
   });
 }
 
