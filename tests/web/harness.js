@@ -78,6 +78,8 @@ async function launch() {
       "--disable-component-update",
       "--disable-sync",
       "--autoplay-policy=no-user-gesture-required",
+      // containers and chroots often have a small /dev/shm or none
+      "--disable-dev-shm-usage",
       // a page in a headless window must not be throttled as if it were hidden
       "--disable-background-timer-throttling",
       "--disable-renderer-backgrounding",
