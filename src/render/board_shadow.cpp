@@ -60,6 +60,7 @@ static void composite_body_shadow(uint32_t colour, float far, int32_t gw, int32_
     const __m128 far4 = _mm_set1_ps(far);
     const __m128i zero = _mm_setzero_si128();
     const __m128i left = _mm_setr_epi16(4, 3, 2, 1, 0, 0, 0, 0), right = _mm_setr_epi16(0, 1, 2, 3, 0, 0, 0, 0);
+    const __m128i left8 = _mm_setr_epi16(4, 3, 2, 1, 4, 3, 2, 1), right8 = _mm_setr_epi16(0, 1, 2, 3, 0, 1, 2, 3);
     // box rows and columns stay inside the frame: 4 x (gh - 1) < render_height
     for (int32_t t = r0; t < r1; t++) {
         const uint8_t* above = shadow_blur + t * gw;
@@ -86,7 +87,27 @@ static void composite_body_shadow(uint32_t colour, float far, int32_t gw, int32_
             int32_t y = 4 * t + fy;
             uint32_t* line = frame_buffer + y * render_width;
             const float* depth = depth_buffer + y * render_width;
-            for (int32_t u = lo; u <= hi; u++) {
+            u = lo;
+            for (; u + 1 <= hi; u += 2) { // blocks u and u + 1: eight pixels from three weights
+                const __m128i m = _mm_loadl_epi64((const __m128i*)(row_weight + u)); // cells u .. u + 3
+                if ((_mm_movemask_epi8(_mm_cmpeq_epi16(m, zero)) & 0x3F) == 0x3F)
+                    continue;
+                const __m128i twice = _mm_unpacklo_epi16(m, m);
+                const __m128i a = _mm_unpacklo_epi32(twice, twice);                       // cell u, then u + 1
+                const __m128i b = _mm_unpacklo_epi32(_mm_srli_si128(twice, 4), _mm_srli_si128(twice, 4)); // u + 1, u + 2
+                const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, left8), _mm_mullo_epi16(b, right8)), 4);
+                const __m128i near = _mm_packs_epi32(_mm_castps_si128(_mm_cmplt_ps(_mm_loadu_ps(depth + 4 * u), far4)),
+                                                     _mm_castps_si128(_mm_cmplt_ps(_mm_loadu_ps(depth + 4 * u + 4), far4)));
+                const __m128i drawn = _mm_and_si128(_mm_cmpgt_epi16(v, zero), near);
+                if (_mm_movemask_epi8(drawn) == 0)
+                    continue;
+                __m128i* out = (__m128i*)(line + 4 * u);
+                _mm_storeu_si128(out, blend_four(_mm_loadu_si128(out), colour, _mm_unpacklo_epi16(v, zero),
+                                                 _mm_unpacklo_epi16(drawn, drawn)));
+                _mm_storeu_si128(out + 1, blend_four(_mm_loadu_si128(out + 1), colour, _mm_unpackhi_epi16(v, zero),
+                                                     _mm_unpackhi_epi16(drawn, drawn)));
+            }
+            for (; u <= hi; u++) {
                 int32_t pair; // the weights of cells u and u + 1 side by side
                 memcpy(&pair, row_weight + u, 4);
                 if (pair == 0)
