@@ -94,6 +94,14 @@
     audio.resume().catch(() => {});
   }
 
+  // a browser may suspend the sound (another app took the speakers): the next key or click
+  // brings it back
+  for (const kind of ["keydown", "pointerdown"]) {
+    window.addEventListener(kind, () => {
+      if (audio && audio.state === "suspended") audio.resume().catch(() => {});
+    });
+  }
+
   // Bytes of 16-bit samples still to play, as the desktop's queue counts them; -1 without sound.
   function audioQueued() {
     if (!audio) return -1;
