@@ -739,9 +739,10 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
             Bp = select4(visible, B, Bp);
             Pp = select4(visible, P, Pp);
         }
-        Dp = select4(active, d, Dp);
-        Yp = select4(active, Y, Yp);
-        prev_hidden = _mm_and_ps(active, hidden);
+        // lanes that are not active never draw again, so what they keep does not matter
+        Dp = d;
+        Yp = Y;
+        prev_hidden = hidden;
         prev_cell = cell;
         prev_fx = fx;
         // a group whose terrain reaches the top row is done
