@@ -401,13 +401,14 @@ static inline __m128i lane_mask(int bits)
 // here, writes to the spare cell.
 template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const QuadSpans& s, int g0, int near)
 {
-    const __m128i twice = lane_mask(s.twice), in = lane_mask(near);
+    // lanes outside `near` never leave the spare cell, so without doubled rows none doubles
+    const __m128i twice = DOUBLES ? lane_mask(s.twice) : _mm_setzero_si128(), in = lane_mask(near);
     const __m128i rows = _mm_sub_epi32(s.bottom, s.top); // bottom >= top in the lanes that count
-    const __m128i evaluations = _mm_and_si128(in, _mm_add_epi32(select4i(twice, _mm_srai_epi32(rows, 1), rows), _mm_set1_epi32(1)));
-    alignas(16) int32_t ev[4];
-    _mm_store_si128((__m128i*)ev, evaluations);
-    const int longest01 = ev[0] > ev[1] ? ev[0] : ev[1], longest23 = ev[2] > ev[3] ? ev[2] : ev[3];
-    const int longest = longest01 > longest23 ? longest01 : longest23;
+    const __m128i evaluations = _mm_and_si128(in, _mm_add_epi32(DOUBLES ? select4i(twice, _mm_srai_epi32(rows, 1), rows) : rows, _mm_set1_epi32(1)));
+    // counts fit in 16 bits, whose halves of a lane can be compared at once
+    __m128i most = _mm_max_epi16(evaluations, _mm_shuffle_epi32(evaluations, _MM_SHUFFLE(1, 0, 3, 2)));
+    most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int longest = _mm_cvtsi128_si32(most);
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
     const int32_t group = s.fog | (PAINTED ? GROUP_PAINTED : 0) | (DOUBLES ? GROUP_DOUBLED : 0);
     const __m128i stride = _mm_sub_epi32(_mm_set1_epi32(1), twice), spare = _mm_set1_epi32(SPARE_CELL);
