@@ -550,26 +550,30 @@ static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 
 }
 
 // Writes the four shaded lanes from i0 on to their scratch entries, and to those of the rows
-// above when the group has doubled rows.
-static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, bool doubles)
+// above when the group has doubled rows: the colours cs[i], or table[cs[i]] when given a table.
+static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, const uint32_t* table, bool doubles)
 {
     uint32_t* col = &strip.colour[0][0];
     float* dep = &strip.depth[0][0];
+    uint32_t c[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; i++) {
         const int e = i0 + i;
-        col[nr.cell[e]] = cs[i];
+        c[i] = table ? table[cs[i]] : cs[i];
+        col[nr.cell[e]] = c[i];
         dep[nr.cell[e]] = nr.depth[e];
     }
     if (doubles) {
 #pragma GCC unroll 4
         for (int i = 0; i < 4; i++) {
             const int e = i0 + i;
-            col[nr.upper_cell[e]] = cs[i];
+            col[nr.upper_cell[e]] = c[i];
             dep[nr.upper_cell[e]] = nr.upper_depth[e];
         }
     }
 }
+
+static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, bool doubles) { store_lanes(nr, i0, cs, nullptr, doubles); }
 
 // What the colour rule reads besides each row's own values, held in registers by the loops.
 struct ShadeFrame {
@@ -582,10 +586,10 @@ static inline ShadeFrame shade_frame(const MarchFrame& mf)
     return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE)};
 }
 
-// The colour rule for four rows, operation for operation as the rule is written: depths r,
-// brightness s, ray offsets a, the spans' depth per row and paint p (read only when the group's
-// flags say it may be painted), the group's fog weight and flags.
-template <bool PARK> static inline __m128i shade4(const ShadeFrame& sf, __m128 r, __m128i s, __m128 a, __m128 step, __m128 p, int32_t group)
+// The colour rule for four rows up to the palette, operation for operation as the rule is
+// written: depths r, brightness s, ray offsets a and the spans' depth per row give the palette
+// entries' indices in ps and the detail m.
+template <bool PARK> static inline __m128 detail4(const ShadeFrame& sf, __m128 r, __m128i s, __m128 a, __m128 step, uint32_t (&ps)[4])
 {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     const __m128i m1023 = _mm_set1_epi32(1023);
@@ -622,14 +626,21 @@ template <bool PARK> static inline __m128i shade4(const ShadeFrame& sf, __m128 r
     m = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(TEXTURE_RANGE)), m);
     __m128i k = _mm_cvttps_epi32(clamp4(_mm_add_ps(_mm_set1_ps(88.0f), m), zero, _mm_set1_ps(159.0f)));
     __m128i pi = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(s, 7), _mm_slli_epi32(s, 5)), k); // s * 160 + k
-    alignas(16) uint32_t ps[4];
     _mm_store_si128((__m128i*)ps, pi);
+    return m;
+}
+
+// The rest of the colour rule for four rows whose palette entries are at ps: paint p (read
+// only when the group's flags say it may be painted) with the detail m, and the group's fog.
+static inline __m128i paint_and_fog4(const ShadeFrame& sf, const uint32_t (&ps)[4], __m128 m, __m128 p, int32_t group, bool park)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
     __m128i c = _mm_setr_epi32((int)terrain_palette[ps[0]], (int)terrain_palette[ps[1]], (int)terrain_palette[ps[2]],
                                (int)terrain_palette[ps[3]]);
     // paint: unmarked rows carry p = 0, whose weight 0 leaves the colour as it is
     if ((group & GROUP_PAINTED) && _mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
         __m128 u = p;
-        if constexpr (PARK)
+        if (park)
             u = clamp4(_mm_mul_ps(_mm_sub_ps(p, _mm_set1_ps(23.0f)), _mm_set1_ps(1.48f)), zero, _mm_set1_ps(242.0f));
         __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.014f), m), _mm_set1_ps(0.88f)), zero, one), _mm_set1_ps(0.95f));
         c = blend4(c, sf.paint_blue, _mm_cvttps_epi32(_mm_mul_ps(strength, u)));
@@ -648,11 +659,17 @@ template <bool PARK> static void shade_near(const MarchFrame& mf, __m128 a)
     for (int i0 = 0; i0 < nr.count; i0 += 4) {
         const int32_t group = nr.group[(uint32_t)i0 >> 2];
         const __m128 step = PARK ? _mm_load_ps(nr.step + i0) : _mm_setzero_ps();
-        const __m128 p = _mm_load_ps(nr.paint + i0); // read only when painted
-        const __m128i c = shade4<PARK>(sf, _mm_load_ps(nr.depth + i0), _mm_load_si128((const __m128i*)(nr.brightness + i0)), a, step, p, group);
-        alignas(16) uint32_t cs[4];
-        _mm_store_si128((__m128i*)cs, c);
-        store_lanes(nr, i0, cs, (group & GROUP_DOUBLED) != 0);
+        alignas(16) uint32_t ps[4];
+        const __m128 m = detail4<PARK>(sf, _mm_load_ps(nr.depth + i0), _mm_load_si128((const __m128i*)(nr.brightness + i0)), a, step, ps);
+        if (group & (GROUP_PAINTED | GROUP_FOG)) {
+            const __m128i c = paint_and_fog4(sf, ps, m, _mm_load_ps(nr.paint + i0), group, PARK);
+            alignas(16) uint32_t cs[4];
+            _mm_store_si128((__m128i*)cs, c);
+            store_lanes(nr, i0, cs, (group & GROUP_DOUBLED) != 0);
+        } else {
+            // most rows: the palette's entries go straight to the strip
+            store_lanes(nr, i0, ps, terrain_palette, (group & GROUP_DOUBLED) != 0);
+        }
     }
     nr.count = 0;
 }
