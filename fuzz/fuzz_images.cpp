@@ -37,14 +37,16 @@ static std::vector<uint8_t> baked; // the file as baked, to put every window bac
 // A ridden moment of one mountain, kept whole so that no input rebuilds a course.
 struct Scene {
     int32_t course; // -1: the rail practice
-    float z, dx;
+    float z, dx;    // with dx NEAR_TREE: just behind the first tree found beyond z
     bool sunset, paused;
     InputMask keys;
     int32_t frames;
 };
 
+static constexpr float NEAR_TREE = 1000.0f;
+
 static constexpr Scene SCENES[] = {
-    {0, 420.0f, 14.0f, false, false, 0, 40},   // GHOST RIDGE at the forest's edge
+    {0, 420.0f, NEAR_TREE, false, false, 0, 1}, // GHOST RIDGE a stride from a tree, drawn at full detail
     {1, 700.0f, 0.0f, false, true, BIT_W, 60}, // TIMBER PASS in falling snow, paused, with the overlay
     {2, 30.0f, 2.0f, false, false, 0, 20},     // the park by day under the lift
     {-1, 0.0f, 0.0f, true, false, 0, 600},     // the park at sunset, on its first rail
@@ -122,6 +124,13 @@ static void ride_to(const Scene& s)
         start_course(s.course);
         rider.pos_z = s.z;
         rider.pos_x = course_centre_x(s.z) + s.dx;
+        for (int32_t i = 0; s.dx == NEAR_TREE && i < object_count; i++)
+            if (objects[i].kind == OBJ_TREE && objects[i].z > s.z) {
+                // just past the trunk, so the camera a few metres behind sees the tree close
+                rider.pos_x = objects[i].x + 1.5f;
+                rider.pos_z = objects[i].z + 0.3f;
+                break;
+            }
         rider.pos_y = terrain_height(rider.pos_x, rider.pos_z);
         rider.next_jump = nearest_jump_ahead(rider.pos_x, rider.pos_z);
     }
