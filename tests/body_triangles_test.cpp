@@ -437,7 +437,7 @@ TEST_F(BodyTriangles, TrianglesBehindOthersLoseExactlyAsOnePixelAtATime)
     // Near flat walls, then triangles over them whose depth is the same (ties: the later one
     // wins), a rounding behind, a little or far behind, sloped, or not a number or infinite at
     // one vertex; small and large, at the right edge, partly off the wall, coloured four-wide
-    // or a pixel at a time.
+    // or a pixel at a time; small ones half behind a wall.
     render_width = 323;
     render_height = 181;
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -477,6 +477,20 @@ TEST_F(BodyTriangles, TrianglesBehindOthersLoseExactlyAsOnePixelAtATime)
         v[n % 3].depth = odd[n / 3 % 3]; // the odd depth at each vertex in turn
         add(v[0], v[1], v[2]);
     }
+    // Small boxes two to eight columns wide behind a wall that covers only their first four
+    // columns (or only the rest): the columns left uncovered are drawn.
+    for (int width = 2; width <= 8; width++)
+        for (int first_covered = 0; first_covered < 2; first_covered++) {
+            float x = 12.0f + 36.0f * (float)(width - 2), y = first_covered ? 150.0f : 130.0f;
+            float left = first_covered ? x - 5.0f : x + 4.0f, right = first_covered ? x + 4.0f : x + 12.0f;
+            ScreenVertex p0 = {left, y - 5.0f, 1.0f, 90.0f, 90.0f, 90.0f}, p1 = {left, y + 11.0f, 1.0f, 90.0f, 90.0f, 90.0f};
+            ScreenVertex p2 = {right, y + 11.0f, 1.0f, 90.0f, 90.0f, 90.0f}, p3 = {right, y - 5.0f, 1.0f, 90.0f, 90.0f, 90.0f};
+            add(p0, p1, p2);
+            add(p0, p2, p3);
+            // columns x .. x + width - 1, rows y .. y + 5
+            add({x + 0.2f, y, 1.5f, 200.0f, 10.0f, 10.0f}, {x + 0.2f, y + 6.0f, 1.5f, 10.0f, 200.0f, 10.0f},
+                {x + (float)width - 0.3f, y + 3.0f, 1.5f, 10.0f, 10.0f, 200.0f});
+        }
     m.install();
     fill_background();
     const RiderBox box = {0, 0, render_width - 1, render_height - 1};
