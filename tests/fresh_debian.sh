@@ -97,8 +97,8 @@ cleanup() {
   exit "$code"
 }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
+trap 'echo "fresh: interrupted"; exit 130' INT
+trap 'echo "fresh: stopped by a signal"; exit 143' TERM HUP
 
 mkdir "$root"
 tar -C "$root" --numeric-owner -xf "$base"
