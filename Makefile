@@ -81,8 +81,8 @@ package: deps-test build
 package-check: deps-test build
 	tests/program_package.sh $(BUILD) build-repro
 
-# A minimal Debian 12 made by debootstrap, where ./play and ./check must pass from nothing (as root;
-# some minutes). The base system and the downloads are kept in /var/cache/quelvarin-fresh.
+# A minimal Debian 12 made by debootstrap, where ./play and ./check must pass from nothing, and a
+# Debian 13 that validates the AppStream data (as root; some minutes). The base system and the downloads are kept in /var/cache/quelvarin-fresh.
 test-fresh: deps-test
 	tests/fresh_debian.sh
 
