@@ -7,9 +7,9 @@
 #
 # Run as root on a Debian machine with debootstrap and git. Each base system is made once from the
 # mirror apt uses here and kept as a tarball in QUELV_FRESH_CACHE (/var/cache/quelvarin-fresh), with
-# the .debs the runs download (bind-mounted as the apt cache of the new systems); every run unpacks
-# fresh copies into a folder of its own under /var/tmp and removes it at the end. The logs stay in
-# QUELV_FRESH_LOGS (build-fresh/ beside this repository's build/).
+# the .debs the runs download (linked into the apt cache of each new system, and back); every run
+# unpacks fresh copies into a folder of its own under /var/tmp and removes it at the end, so runs
+# may overlap. The logs stay in QUELV_FRESH_LOGS (build-fresh/ beside this repository's build/).
 set -euo pipefail
 
 # all of it is read before it runs, so editing this file cannot upset a run in progress
@@ -34,12 +34,10 @@ mirror=$(mirror_from_apt | head -n 1 || true)
 
 mkdir -p "$cache/apt-archives" "$logs"
 rm -f "$logs"/*.log
-# one run at a time: the runs share the apt cache
-exec 9> "$cache/run.lock"
-flock -n 9 || { say "waiting for another run to finish"; flock 9; }
 
 work=$(mktemp -d /var/tmp/quelvarin-fresh.XXXXXX)
 mounts=()
+systems=()
 trap cleanup EXIT
 trap 'echo "fresh: interrupted"; exit 130' INT
 trap 'echo "fresh: stopped by a signal"; exit 143' TERM HUP
@@ -146,10 +144,16 @@ mirror_from_apt() {
 }
 
 # base_system SUITE: sets base to the tarball of a minimal SUITE from the mirror, made again when
-# the mirror changes or it is a month old.
+# the mirror changes or it is a month old; one run at a time makes it.
 base_system() {
-  local made
   base=$cache/$1-minbase-$(printf '%s' "$mirror" | md5sum | cut -c1-8).tar
+  exec 9> "$cache/base.lock"
+  flock -n 9 || { say "waiting for another run making a base system"; flock 9; }
+  make_base "$1"
+  exec 9>&-
+}
+make_base() {
+  local made
   if [ -s "$base" ] && [ -z "$(find "$base" -mtime +30)" ]; then
     say "base system $base"
     return
@@ -176,7 +180,11 @@ new_system() {
   mount_at --bind /dev "$1/dev"
   mount_at --bind /dev/pts "$1/dev/pts"
   mount_at -t tmpfs -o mode=1777,size=2g shm "$1/dev/shm"
-  mount_at --bind "$cache/apt-archives" "$1/var/cache/apt/archives"
+  # the packages earlier runs downloaded, linked in: each system has its own apt cache (and its
+  # lock), and what it downloads is linked back at the end
+  find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$1/var/cache/apt/archives" {} + 2> /dev/null ||
+    find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -t "$1/var/cache/apt/archives" {} +
+  systems+=("$1")
   cp -L /etc/resolv.conf "$1/etc/resolv.conf"
   # the certificate authorities this machine adds for its own network (a proxy's, say), so that the
   # new system reaches the npm registry as this one does: ca-certificates takes them in when it is
@@ -223,7 +231,11 @@ cleanup() {
     umount "${mounts[i]}" 2> /dev/null || umount -l "${mounts[i]}" ||
       echo "fresh: cannot unmount ${mounts[i]}"
   done
-  # never delete through a mount that is still there: it could be the host's /dev or the cache
+  for i in "${systems[@]}"; do
+    find "$i/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$cache/apt-archives" {} + 2> /dev/null ||
+      find "$i/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$cache/apt-archives" {} + || true
+  done
+  # never delete through a mount that is still there: it could be the host's /dev
   if findmnt -rn -o TARGET | grep -q "^$work/"; then
     echo "fresh: mounts left under $work, not removing it:"
     findmnt -rn -o TARGET | grep "^$work/"
