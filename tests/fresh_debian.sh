@@ -97,7 +97,7 @@ if ! in_root "$root" bash -c 'cd /root/quelvarin && ./check' > "$logs/check.log"
   tail_log "$logs/check.log" 120
   fail "./check failed on the fresh system"
 fi
-grep -E 'tests passed|fuzz: no crash|^package: |passed, [0-9]+ failed' "$logs/check.log" | sed 's/^/fresh: | /'
+grep -E 'tests passed|fuzz: no crash|^package: |^browser tests: |passed, [0-9]+ failed' "$logs/check.log" | sed 's/^/fresh: | /'
 say "./play and ./check pass on a fresh $suite"
 
 # The AppStream data of that build on the next Debian, with its own validator.
