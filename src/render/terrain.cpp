@@ -579,11 +579,23 @@ static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, b
 struct ShadeFrame {
     __m128 focal, cam_x, cam_z;
     __m128i fog_colour, paint_blue; // as 16-bit words
+    // the grain's and the sparkle's scales and weights
+    __m128 grain_scale, grain_fade, grain_full, sparkle_scale, sparkle_fade, sparkle_lift;
 };
+
+// v, with its value hidden from the optimiser: otherwise it rebuilds such constants inside the
+// loops in two instructions each instead of reading them where they were kept.
+static inline __m128 opaque(__m128 v)
+{
+    asm("" : "+x"(v));
+    return v;
+}
 
 static inline ShadeFrame shade_frame(const MarchFrame& mf)
 {
-    return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE)};
+    return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE),
+            opaque(_mm_set1_ps(111.0f)), opaque(_mm_set1_ps(0.091f)), opaque(_mm_set1_ps(1.18f)),
+            opaque(_mm_set1_ps(270.0f)), opaque(_mm_set1_ps(0.09f)), opaque(_mm_set1_ps(32.0f))};
 }
 
 // The colour rule for four rows up to the palette, operation for operation as the rule is
@@ -597,9 +609,9 @@ template <bool PARK> static inline __m128 detail4(const ShadeFrame& sf, __m128 r
     __m128 g = zero;
     __m128 grained = _mm_cmplt_ps(r, _mm_set1_ps(13.0f));
     if (_mm_movemask_ps(grained)) {
-        __m128i gi = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), z)), m1023);
-        __m128i gj = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(111.0f), x)), m1023);
-        __m128 w = clamp4(_mm_sub_ps(_mm_set1_ps(1.18f), _mm_mul_ps(_mm_set1_ps(0.091f), r)), zero, one);
+        __m128i gi = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(sf.grain_scale, z)), m1023);
+        __m128i gj = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(sf.grain_scale, x)), m1023);
+        __m128 w = clamp4(_mm_sub_ps(sf.grain_full, _mm_mul_ps(sf.grain_fade, r)), zero, one);
         g = _mm_and_ps(grained, _mm_mul_ps(gather_texels(snow_grain, _mm_or_si128(_mm_slli_epi32(gi, 10), gj)), w));
     }
     __m128 t;
@@ -615,12 +627,12 @@ template <bool PARK> static inline __m128 detail4(const ShadeFrame& sf, __m128 r
     if (_mm_movemask_ps(lit)) {
         // a few bright crystals in the sunlit snow close to the eye; adding +0 elsewhere can
         // only turn -0 into +0, which reads the same detail step
-        __m128i h = mul_add32(_mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), z)), _mm_set1_epi32(668265263),
-                              _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(270.0f), x)), _mm_set1_epi32(374761393));
+        __m128i h = mul_add32(_mm_cvttps_epi32(_mm_mul_ps(sf.sparkle_scale, z)), _mm_set1_epi32(668265263),
+                              _mm_cvttps_epi32(_mm_mul_ps(sf.sparkle_scale, x)), _mm_set1_epi32(374761393));
         h = _mm_and_si128(_mm_xor_si128(h, _mm_srli_epi32(h, 13)), _mm_set1_epi32(511));
         __m128 hit = _mm_and_ps(lit, _mm_castsi128_ps(_mm_cmplt_epi32(h, _mm_set1_epi32(3))));
-        __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(_mm_set1_ps(0.09f), r)), zero, one);
-        m = _mm_add_ps(m, _mm_and_ps(hit, _mm_mul_ps(_mm_set1_ps(32.0f), w)));
+        __m128 w = clamp4(_mm_sub_ps(one, _mm_mul_ps(sf.sparkle_fade, r)), zero, one);
+        m = _mm_add_ps(m, _mm_and_ps(hit, _mm_mul_ps(sf.sparkle_lift, w)));
     }
     // no detail beyond the texture range
     m = _mm_and_ps(_mm_cmplt_ps(r, _mm_set1_ps(TEXTURE_RANGE)), m);
