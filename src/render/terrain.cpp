@@ -241,18 +241,29 @@ struct MarchFrame {
     uint32_t fog_colour;
     bool doubling; // rows may be doubled at this height
     bool park;
+    // the camera and the park's tree-shadow map's edges and scales, in four lanes
+    __m128 cam_x4, cam_z4, focal4;
+    __m128 map_near, map_right, map_far, rows_per_metre, row_offset, columns_per_metre, column_offset;
 };
+
+// v, with its value hidden from the optimiser: otherwise it rebuilds such constants inside the
+// loops in two instructions each instead of reading them where they were kept.
+static inline __m128 opaque(__m128 v)
+{
+    asm("" : "+x"(v));
+    return v;
+}
 
 // The park's tree shadows under four lanes' ground points (x, z); 0 outside the map and in
 // empty tiles.
-static inline __m128 tree_shadow4(__m128 x, __m128 z)
+static inline __m128 tree_shadow4(const MarchFrame& mf, __m128 x, __m128 z)
 {
-    __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, _mm_set1_ps(-32.0f)), _mm_cmplt_ps(x, _mm_set1_ps(31.75f))),
-                               _mm_and_ps(_mm_cmpge_ps(z, _mm_set1_ps(-32.0f)), _mm_cmplt_ps(z, _mm_set1_ps(1407.875f))));
+    __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, mf.map_near), _mm_cmplt_ps(x, mf.map_right)),
+                               _mm_and_ps(_mm_cmpge_ps(z, mf.map_near), _mm_cmplt_ps(z, mf.map_far)));
     if (!_mm_movemask_ps(inside))
         return _mm_setzero_ps();
-    __m128 gr = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(8.0f), z), _mm_set1_ps(256.0f));
-    __m128 hc = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(4.0f), x), _mm_set1_ps(128.0f));
+    __m128 gr = _mm_add_ps(_mm_mul_ps(mf.rows_per_metre, z), mf.row_offset);
+    __m128 hc = _mm_add_ps(_mm_mul_ps(mf.columns_per_metre, x), mf.column_offset);
     // lanes outside the map read cell 0 and are dropped below
     __m128i g = _mm_and_si128(_mm_cvttps_epi32(gr), _mm_castps_si128(inside));
     __m128i h = _mm_and_si128(_mm_cvttps_epi32(hc), _mm_castps_si128(inside));
@@ -286,8 +297,8 @@ static inline void light4(const MarchFrame& mf, const uint32_t (&c)[4], __m128 f
     else
         p = bilinear_corners(k, fx, fz);
     if (mf.park) {
-        __m128 x = _mm_add_ps(_mm_set1_ps(mf.cam_x), _mm_div_ps(_mm_mul_ps(a, depth), _mm_set1_ps(mf.focal)));
-        b = _mm_sub_ps(b, tree_shadow4(x, _mm_add_ps(_mm_set1_ps(mf.cam_z), depth)));
+        __m128 x = _mm_add_ps(mf.cam_x4, _mm_div_ps(_mm_mul_ps(a, depth), mf.focal4));
+        b = _mm_sub_ps(b, tree_shadow4(mf, x, _mm_add_ps(mf.cam_z4, depth)));
     }
 }
 
@@ -519,31 +530,50 @@ static inline __m128i colour_words(uint32_t c)
                           (short)(c >> 8 & 255), (short)(c >> 16 & 255), 255);
 }
 
+// What the colour rule reads besides each row's own values, held in registers by the loops.
+struct ShadeFrame {
+    __m128 focal, cam_x, cam_z;
+    __m128i fog_colour, paint_blue; // as 16-bit words
+    // the grain's and the sparkle's scales and weights, the groomed levels' footprint limits
+    __m128 grain_scale, grain_fade, grain_full, sparkle_scale, sparkle_fade, sparkle_lift;
+    __m128 fine_limit, fine_span, mid_limit, mid_span, coarse_limit;
+};
+
+
+static inline ShadeFrame shade_frame(const MarchFrame& mf)
+{
+    return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE),
+            opaque(_mm_set1_ps(111.0f)), opaque(_mm_set1_ps(0.091f)), opaque(_mm_set1_ps(1.18f)),
+            opaque(_mm_set1_ps(270.0f)), opaque(_mm_set1_ps(0.09f)), opaque(_mm_set1_ps(32.0f)),
+            opaque(_mm_set1_ps(0.68f)), opaque(_mm_set1_ps(1.42f)), opaque(_mm_set1_ps(2.1f)), opaque(_mm_set1_ps(3.3f)), opaque(_mm_set1_ps(5.4f))};
+}
+
 // The park's groomed snow of four lanes, read from the level whose texels match each pixel's
 // footprint: every level is read, then each lane keeps its own blend.
-static inline __m128 groomed4(__m128 x, __m128 z, __m128 r, __m128 step, __m128 focal)
+static inline __m128 groomed4(const ShadeFrame& sf, __m128 x, __m128 z, __m128 r, __m128 step)
 {
+    const __m128 focal = sf.focal;
     __m128i ui = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(16.0f), z), _mm_set1_ps(1024.0f)));
     __m128i vi = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(64.0f), x), _mm_set1_ps(8192.0f)));
     __m128 fp = _mm_max_ps(_mm_mul_ps(_mm_set1_ps(16.0f), step), _mm_div_ps(_mm_mul_ps(_mm_set1_ps(64.0f), r), focal));
     __m128i i0 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(ui, _mm_set1_epi32(1023)), 11), _mm_and_si128(vi, _mm_set1_epi32(2047)));
     __m128 t0 = gather_texels(groomed_texture, i0);
-    __m128 fine = _mm_cmplt_ps(fp, _mm_set1_ps(0.68f));
+    __m128 fine = _mm_cmplt_ps(fp, sf.fine_limit);
     if (_mm_movemask_ps(fine) == 15)
         return t0;
     __m128i i1 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srai_epi32(ui, 1), _mm_set1_epi32(511)), 9),
                               _mm_and_si128(_mm_srai_epi32(vi, 2), _mm_set1_epi32(511)));
     __m128 m1 = gather_texels(groomed_mip1, i1);
-    __m128 b1 = _mm_add_ps(t0, _mm_mul_ps(_mm_sub_ps(m1, t0), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(0.68f)), _mm_set1_ps(1.42f))));
-    __m128 below2 = _mm_cmplt_ps(fp, _mm_set1_ps(2.1f));
+    __m128 b1 = _mm_add_ps(t0, _mm_mul_ps(_mm_sub_ps(m1, t0), _mm_div_ps(_mm_sub_ps(fp, sf.fine_limit), sf.fine_span)));
+    __m128 below2 = _mm_cmplt_ps(fp, sf.mid_limit);
     // most of the rest of the groomed snow near the eye reads the two finer levels only
     if (_mm_movemask_ps(below2) == 15)
         return select4(fine, t0, b1);
     __m128i i2 = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(_mm_srai_epi32(ui, 3), _mm_set1_epi32(127)), 8),
                               _mm_and_si128(_mm_srai_epi32(vi, 3), _mm_set1_epi32(255)));
     __m128 m2 = gather_texels(groomed_mip2, i2);
-    __m128 b2 = _mm_add_ps(m1, _mm_mul_ps(_mm_sub_ps(m2, m1), _mm_div_ps(_mm_sub_ps(fp, _mm_set1_ps(2.1f)), _mm_set1_ps(3.3f))));
-    __m128 below5 = _mm_cmplt_ps(fp, _mm_set1_ps(5.4f));
+    __m128 b2 = _mm_add_ps(m1, _mm_mul_ps(_mm_sub_ps(m2, m1), _mm_div_ps(_mm_sub_ps(fp, sf.mid_limit), sf.mid_span)));
+    __m128 below5 = _mm_cmplt_ps(fp, sf.coarse_limit);
     __m128 t = select4(below5, b2, m2);
     t = select4(below2, b1, t);
     return select4(fine, t0, t);
@@ -575,28 +605,6 @@ static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, c
 
 static inline void store_lanes(const NearRows& nr, int i0, const uint32_t* cs, bool doubles) { store_lanes(nr, i0, cs, nullptr, doubles); }
 
-// What the colour rule reads besides each row's own values, held in registers by the loops.
-struct ShadeFrame {
-    __m128 focal, cam_x, cam_z;
-    __m128i fog_colour, paint_blue; // as 16-bit words
-    // the grain's and the sparkle's scales and weights
-    __m128 grain_scale, grain_fade, grain_full, sparkle_scale, sparkle_fade, sparkle_lift;
-};
-
-// v, with its value hidden from the optimiser: otherwise it rebuilds such constants inside the
-// loops in two instructions each instead of reading them where they were kept.
-static inline __m128 opaque(__m128 v)
-{
-    asm("" : "+x"(v));
-    return v;
-}
-
-static inline ShadeFrame shade_frame(const MarchFrame& mf)
-{
-    return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE),
-            opaque(_mm_set1_ps(111.0f)), opaque(_mm_set1_ps(0.091f)), opaque(_mm_set1_ps(1.18f)),
-            opaque(_mm_set1_ps(270.0f)), opaque(_mm_set1_ps(0.09f)), opaque(_mm_set1_ps(32.0f))};
-}
 
 // The colour rule for four rows up to the palette, operation for operation as the rule is
 // written: depths r, brightness s, ray offsets a and the spans' depth per row give the palette
@@ -616,7 +624,7 @@ template <bool PARK> static inline __m128 detail4(const ShadeFrame& sf, __m128 r
     }
     __m128 t;
     if constexpr (PARK) {
-        t = groomed4(x, z, r, step, sf.focal);
+        t = groomed4(sf, x, z, r, step);
     } else {
         __m128i u = _mm_and_si128(_mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(20.0f), z), _mm_mul_ps(_mm_set1_ps(9.0f), x))), m1023);
         __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(9.0f), z), _mm_mul_ps(_mm_set1_ps(21.0f), x))), m1023);
@@ -694,6 +702,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
     const __m128 zero = _mm_setzero_ps();
     // read once: the stores into the span records could otherwise alias the frame's values
     const __m128 grid_x = _mm_set1_ps(mf.grid_x), cam_y = _mm_set1_ps(mf.cam_y), centre_y = _mm_set1_ps(mf.centre_y);
+    const __m128 field_left = opaque(_mm_set1_ps(-192.0f)), half_row = opaque(_mm_set1_ps(0.5f));
     __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(lanes), _mm_setr_epi32(0, 1, 2, 3)));
     // idle lanes count as covered, so that they never keep the others marching
     __m128i e = _mm_and_si128(_mm_set1_epi32(mf.height), _mm_castps_si128(active));
@@ -710,7 +719,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
         const __m128 d = sl.depth;
         __m128 g = _mm_add_ps(grid_x, _mm_mul_ps(a, sl.column_step));
         // a ray that leaves the field stops; so does one that is not a number
-        active = _mm_and_ps(active, _mm_and_ps(_mm_cmpge_ps(g, _mm_set1_ps(-192.0f)), _mm_cmplt_ps(g, _mm_set1_ps(192.0f))));
+        active = _mm_and_ps(active, _mm_and_ps(_mm_cmpge_ps(g, field_left), _mm_cmplt_ps(g, _mm_set1_ps(192.0f))));
         __m128 gc = _mm_add_ps(_mm_set1_ps(192.0f), g);
         __m128i gi = _mm_cvttps_epi32(gc);
         __m128 fx = _mm_sub_ps(gc, _mm_cvtepi32_ps(gi));
@@ -721,7 +730,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
         const __m128 fz = sl.row_fraction;
         __m128 Y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(cam_y, heights4(c, fx, fz)), sl.scale), centre_y);
         // a slice is hidden when its row lies at or below the covered bottom
-        const __m128 Y5 = _mm_add_ps(Y, _mm_set1_ps(0.5f));
+        const __m128 Y5 = _mm_add_ps(Y, half_row);
         __m128 hidden = _mm_cmple_ps(_mm_cvtepi32_ps(e), Y5);
         __m128 visible = _mm_andnot_ps(hidden, active);
         if (_mm_movemask_ps(visible)) {
@@ -887,6 +896,17 @@ void render_terrain()
     mf.doubling = H > 359;
     mf.park = course_index == 2;
     mf.fog_colour = SNOW_LIGHTS[key].fog;
+    mf.cam_x4 = _mm_set1_ps(mf.cam_x);
+    mf.cam_z4 = _mm_set1_ps(mf.cam_z);
+    mf.focal4 = _mm_set1_ps(mf.focal);
+    // the map covers x from -32 to 32 and z from -32 to 1408, 4 cells a metre across and 8 along
+    mf.map_near = opaque(_mm_set1_ps(-32.0f));
+    mf.map_right = opaque(_mm_set1_ps(31.75f));
+    mf.map_far = opaque(_mm_set1_ps(1407.875f));
+    mf.rows_per_metre = opaque(_mm_set1_ps(8.0f));
+    mf.row_offset = opaque(_mm_set1_ps(256.0f));
+    mf.columns_per_metre = opaque(_mm_set1_ps(4.0f));
+    mf.column_offset = opaque(_mm_set1_ps(128.0f));
     const float centre_x = camera.centre_x;
     build_covered_beyond(mf.grid_x, offset - centre_x, (float)((W - 1) / group * group) + offset - centre_x);
 
