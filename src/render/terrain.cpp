@@ -420,7 +420,7 @@ template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const Qu
     __m128i most = _mm_max_epi16(evaluations, _mm_shuffle_epi32(evaluations, _MM_SHUFFLE(1, 0, 3, 2)));
     most = _mm_max_epi16(most, _mm_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
     const int longest = _mm_cvtsi128_si32(most);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c255 = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c255 = opaque(_mm_set1_ps(255.0f)), half = opaque(_mm_set1_ps(0.5f));
     const int32_t group = s.fog | (PAINTED ? GROUP_PAINTED : 0) | (DOUBLES ? GROUP_DOUBLED : 0);
     const __m128i stride = _mm_sub_epi32(_mm_set1_epi32(1), twice), spare = _mm_set1_epi32(SPARE_CELL);
     // a row's entries lie STRIP_STRIDE apart
