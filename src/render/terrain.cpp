@@ -208,9 +208,9 @@ static inline int pair_at(const uint8_t* p)
     return v;
 }
 
-// The four corners of byte cells at c (offsets 0, 1, w, w + 1), each as four int lanes: two
-// 16-bit reads per cell fill a 32-bit lane with its four bytes.
-static inline void corners4(const uint8_t* grid, const uint32_t (&c)[4], int w, __m128i (&k)[4])
+// The four corners of byte cells at c (offsets 0, 1, w, w + 1), packed: two 16-bit reads per
+// cell fill a 32-bit lane with its four bytes.
+static inline __m128i corner_bytes4(const uint8_t* grid, const uint32_t (&c)[4], int w)
 {
     __m128i v = _mm_cvtsi32_si128(pair_at(grid + c[0]));
     v = _mm_insert_epi16(v, pair_at(grid + c[0] + w), 1);
@@ -219,12 +219,22 @@ static inline void corners4(const uint8_t* grid, const uint32_t (&c)[4], int w, 
     v = _mm_insert_epi16(v, pair_at(grid + c[2]), 4);
     v = _mm_insert_epi16(v, pair_at(grid + c[2] + w), 5);
     v = _mm_insert_epi16(v, pair_at(grid + c[3]), 6);
-    v = _mm_insert_epi16(v, pair_at(grid + c[3] + w), 7);
+    return _mm_insert_epi16(v, pair_at(grid + c[3] + w), 7);
+}
+
+// The four corner bytes of each lane of v as four int lanes.
+static inline void split_corners4(__m128i v, __m128i (&k)[4])
+{
     const __m128i byte = _mm_set1_epi32(255);
     k[0] = _mm_and_si128(v, byte);
     k[1] = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
     k[2] = _mm_and_si128(_mm_srli_epi32(v, 16), byte);
     k[3] = _mm_srli_epi32(v, 24);
+}
+
+static inline void corners4(const uint8_t* grid, const uint32_t (&c)[4], int w, __m128i (&k)[4])
+{
+    split_corners4(corner_bytes4(grid, c, w), k);
 }
 
 static inline __m128 bilinear_corners(const __m128i (&k)[4], __m128 fx, __m128 fz)
@@ -290,12 +300,13 @@ static inline void light4(const MarchFrame& mf, const uint32_t (&c)[4], __m128 f
     corners4(shade_grid, c, GRID_COLUMNS, k);
     b = bilinear_corners(k, fx, fz);
     // most snow is unmarked, and four zero codes blend to exactly +0
-    corners4(paint_grid, c, GRID_COLUMNS, k);
-    __m128i any = _mm_or_si128(_mm_or_si128(k[0], k[1]), _mm_or_si128(k[2], k[3]));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xFFFF)
+    const __m128i paint = corner_bytes4(paint_grid, c, GRID_COLUMNS);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(paint, _mm_setzero_si128())) == 0xFFFF) {
         p = _mm_setzero_ps();
-    else
+    } else {
+        split_corners4(paint, k);
         p = bilinear_corners(k, fx, fz);
+    }
     if (mf.park) {
         __m128 x = _mm_add_ps(mf.cam_x4, _mm_div_ps(_mm_mul_ps(a, depth), mf.focal4));
         b = _mm_sub_ps(b, tree_shadow4(mf, x, _mm_add_ps(mf.cam_z4, depth)));
