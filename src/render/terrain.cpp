@@ -714,6 +714,8 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
     // read once: the stores into the span records could otherwise alias the frame's values
     const __m128 grid_x = _mm_set1_ps(mf.grid_x), cam_y = _mm_set1_ps(mf.cam_y), centre_y = _mm_set1_ps(mf.centre_y);
     const __m128 field_left = opaque(_mm_set1_ps(-192.0f)), half_row = opaque(_mm_set1_ps(0.5f));
+    const __m128 least_spread = opaque(_mm_set1_ps(0.001f)), doubling_step = opaque(_mm_set1_ps(0.042f)),
+                 texture_range = opaque(_mm_set1_ps(TEXTURE_RANGE));
     __m128 active = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_set1_epi32(lanes), _mm_setr_epi32(0, 1, 2, 3)));
     // idle lanes count as covered, so that they never keep the others marching
     __m128i e = _mm_and_si128(_mm_set1_epi32(mf.height), _mm_castps_si128(active));
@@ -761,9 +763,9 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
             // or lie past the frame, which would otherwise run the span far out of it
             __m128i e2 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(Y5, zero), _mm_set1_ps((float)mf.height)));
             const __m128 rows = _mm_sub_ps(Yp, Y);
-            __m128 span = _mm_max_ps(rows, _mm_set1_ps(0.001f));
+            __m128 span = _mm_max_ps(rows, least_spread);
             __m128 step = _mm_div_ps(_mm_sub_ps(d, Dp), rows);
-            __m128 twice = _mm_and_ps(_mm_and_ps(doubling, _mm_cmplt_ps(step, _mm_set1_ps(0.042f))),
+            __m128 twice = _mm_and_ps(_mm_and_ps(doubling, _mm_cmplt_ps(step, doubling_step)),
                                       _mm_and_ps(_mm_cmpeq_ps(P, zero), _mm_cmpeq_ps(Pp, zero)));
             __m128 emit = _mm_and_ps(visible, _mm_castsi128_ps(_mm_cmpgt_epi32(e, e2)));
             if (int lanes_out = _mm_movemask_ps(emit)) {
@@ -782,7 +784,7 @@ template <bool PARK> static void march_quad(const MarchFrame& mf, int g0, int la
                 qs.fog = depth_slices[si].fog;
                 qs.lanes = lanes_out;
                 // depths run from Dp up to d along the span
-                qs.far = _mm_movemask_ps(_mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(P, Pp), zero), _mm_cmpge_ps(Dp, _mm_set1_ps(TEXTURE_RANGE))));
+                qs.far = _mm_movemask_ps(_mm_andnot_ps(_mm_cmpgt_ps(_mm_add_ps(P, Pp), zero), _mm_cmpge_ps(Dp, texture_range)));
                 qs.twice = _mm_movemask_ps(twice);
             }
             e = select4i(_mm_castps_si128(visible), e2, e);
