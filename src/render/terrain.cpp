@@ -294,7 +294,7 @@ static inline __m128 tree_shadow4(const MarchFrame& mf, __m128 x, __m128 z)
 
 // Brightness and paint of four lanes' ground cells, darkened in the park by the trees' shadows
 // at the lanes' ground points (ray offsets a, view depth).
-static inline void light4(const MarchFrame& mf, const uint32_t (&c)[4], __m128 fx, __m128 fz, __m128 a, __m128 depth, __m128& b, __m128& p)
+__attribute__((always_inline)) static inline void light4(const MarchFrame& mf, const uint32_t (&c)[4], __m128 fx, __m128 fz, __m128 a, __m128 depth, __m128& b, __m128& p)
 {
     __m128i k[4];
     corners4(shade_grid, c, GRID_COLUMNS, k);
