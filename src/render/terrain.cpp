@@ -548,6 +548,7 @@ struct ShadeFrame {
     // the grain's and the sparkle's scales and weights, the groomed levels' footprint limits
     __m128 grain_scale, grain_fade, grain_full, sparkle_scale, sparkle_fade, sparkle_lift;
     __m128 fine_limit, fine_span, mid_limit, mid_span, coarse_limit;
+    __m128 paint_base, paint_gain, paint_most, paint_detail, paint_cover, paint_share; // the paint's strength
 };
 
 
@@ -556,7 +557,9 @@ static inline ShadeFrame shade_frame(const MarchFrame& mf)
     return {_mm_set1_ps(mf.focal), _mm_set1_ps(mf.cam_x), _mm_set1_ps(mf.cam_z), colour_words(mf.fog_colour), colour_words(PAINT_BLUE),
             opaque(_mm_set1_ps(111.0f)), opaque(_mm_set1_ps(0.091f)), opaque(_mm_set1_ps(1.18f)),
             opaque(_mm_set1_ps(270.0f)), opaque(_mm_set1_ps(0.09f)), opaque(_mm_set1_ps(32.0f)),
-            opaque(_mm_set1_ps(0.68f)), opaque(_mm_set1_ps(1.42f)), opaque(_mm_set1_ps(2.1f)), opaque(_mm_set1_ps(3.3f)), opaque(_mm_set1_ps(5.4f))};
+            opaque(_mm_set1_ps(0.68f)), opaque(_mm_set1_ps(1.42f)), opaque(_mm_set1_ps(2.1f)), opaque(_mm_set1_ps(3.3f)), opaque(_mm_set1_ps(5.4f)),
+            opaque(_mm_set1_ps(23.0f)), opaque(_mm_set1_ps(1.48f)), opaque(_mm_set1_ps(242.0f)),
+            opaque(_mm_set1_ps(0.014f)), opaque(_mm_set1_ps(0.88f)), opaque(_mm_set1_ps(0.95f))};
 }
 
 // The park's groomed snow of four lanes, read from the level whose texels match each pixel's
@@ -672,8 +675,8 @@ static inline __m128i paint_and_fog4(const ShadeFrame& sf, const uint32_t (&ps)[
     if ((group & GROUP_PAINTED) && _mm_movemask_ps(_mm_cmpgt_ps(p, zero))) {
         __m128 u = p;
         if (park)
-            u = clamp4(_mm_mul_ps(_mm_sub_ps(p, _mm_set1_ps(23.0f)), _mm_set1_ps(1.48f)), zero, _mm_set1_ps(242.0f));
-        __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.014f), m), _mm_set1_ps(0.88f)), zero, one), _mm_set1_ps(0.95f));
+            u = clamp4(_mm_mul_ps(_mm_sub_ps(p, sf.paint_base), sf.paint_gain), zero, sf.paint_most);
+        __m128 strength = _mm_mul_ps(clamp4(_mm_add_ps(_mm_mul_ps(sf.paint_detail, m), sf.paint_cover), zero, one), sf.paint_share);
         c = blend4(c, sf.paint_blue, _mm_cvttps_epi32(_mm_mul_ps(strength, u)));
     }
     // fog, likewise, one weight for the group; the nearest rows have none
