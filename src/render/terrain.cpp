@@ -266,7 +266,7 @@ static inline __m128 opaque(__m128 v)
 
 // The park's tree shadows under four lanes' ground points (x, z); 0 outside the map and in
 // empty tiles.
-static inline __m128 tree_shadow4(const MarchFrame& mf, __m128 x, __m128 z)
+__attribute__((always_inline)) static inline __m128 tree_shadow4(const MarchFrame& mf, __m128 x, __m128 z)
 {
     __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, mf.map_near), _mm_cmplt_ps(x, mf.map_right)),
                                _mm_and_ps(_mm_cmpge_ps(z, mf.map_near), _mm_cmplt_ps(z, mf.map_far)));
