@@ -182,8 +182,9 @@ new_system() {
   mount_at -t tmpfs -o mode=1777,size=2g shm "$1/dev/shm"
   # the packages earlier runs downloaded, linked in: each system has its own apt cache (and its
   # lock), and what it downloads is linked back at the end
-  find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$1/var/cache/apt/archives" {} + 2> /dev/null ||
-    find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -t "$1/var/cache/apt/archives" {} +
+  # (-n: the base system keeps the packages it was made from, under the same names)
+  find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$1/var/cache/apt/archives" {} + 2> /dev/null ||
+    find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$1/var/cache/apt/archives" {} +
   systems+=("$1")
   cp -L /etc/resolv.conf "$1/etc/resolv.conf"
   # the certificate authorities this machine adds for its own network (a proxy's, say), so that the
