@@ -181,10 +181,9 @@ new_system() {
   mount_at --bind /dev/pts "$1/dev/pts"
   mount_at -t tmpfs -o mode=1777,size=2g shm "$1/dev/shm"
   # the packages earlier runs downloaded, linked in: each system has its own apt cache (and its
-  # lock), and what it downloads is linked back at the end
-  # (-n: the base system keeps the packages it was made from, under the same names)
-  find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$1/var/cache/apt/archives" {} + 2> /dev/null ||
-    find "$cache/apt-archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$1/var/cache/apt/archives" {} +
+  # lock), and what it downloads is linked back at the end. Only a saving: a file already there
+  # (debootstrap leaves the base system's) or one that cannot be linked is left to apt.
+  save_debs "$cache/apt-archives" "$1/var/cache/apt/archives"
   systems+=("$1")
   cp -L /etc/resolv.conf "$1/etc/resolv.conf"
   # the certificate authorities this machine adds for its own network (a proxy's, say), so that the
@@ -197,6 +196,14 @@ new_system() {
   # a chroot has no init: no package may start a service in it
   printf '#!/bin/sh\nexit 101\n' > "$1/usr/sbin/policy-rc.d"
   chmod 755 "$1/usr/sbin/policy-rc.d"
+}
+
+save_debs() { # FROM TO: links (or else copies) the .debs that TO lacks; never fails
+  local deb
+  for deb in "$1"/*.deb; do
+    [ -f "$deb" ] && [ ! -e "$2/${deb##*/}" ] || continue
+    ln "$deb" "$2/" 2> /dev/null || cp "$deb" "$2/" 2> /dev/null || true
+  done
 }
 
 mount_at() { # mount ARGS... TARGET: remembered for the clean-up before it is made
@@ -233,8 +240,7 @@ cleanup() {
       echo "fresh: cannot unmount ${mounts[i]}"
   done
   for i in "${systems[@]}"; do
-    find "$i/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -l -t "$cache/apt-archives" {} + 2> /dev/null ||
-      find "$i/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -n -t "$cache/apt-archives" {} + || true
+    save_debs "$i/var/cache/apt/archives" "$cache/apt-archives"
   done
   # never delete through a mount that is still there: it could be the host's /dev
   if findmnt -rn -o TARGET | grep -q "^$work/"; then
