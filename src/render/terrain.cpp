@@ -541,7 +541,7 @@ static inline __m128i colour_words(uint32_t c)
                           (short)(c >> 8 & 255), (short)(c >> 16 & 255), 255);
 }
 
-// What the colour rule reads besides each row's own values, held in registers by the loops.
+// What the colour rule reads besides each row's own values, built once a pass of the loop.
 struct ShadeFrame {
     __m128 focal, cam_x, cam_z;
     __m128i fog_colour, paint_blue; // as 16-bit words
@@ -550,7 +550,6 @@ struct ShadeFrame {
     __m128 fine_limit, fine_span, mid_limit, mid_span, coarse_limit;
     __m128 paint_base, paint_gain, paint_most, paint_detail, paint_cover, paint_share; // the paint's strength
 };
-
 
 static inline ShadeFrame shade_frame(const MarchFrame& mf)
 {
