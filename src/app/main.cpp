@@ -65,11 +65,11 @@ static const char USAGE[] =
     "carving, popping, spinning, flipping and grabbing. Every trick is named and scored.\n"
     "\n"
     "Keys: Left/Right or A/D pick the mountain and steer, Enter drops in, W/S tuck\n"
-    "and brake, Space charges and pops, Up/Down flip, Q/E/Z/X/G grab (G a method;\n"
-    "in the air the hints name its grab), Shift tweaks, F absorbs, Esc pauses,\n"
-    "P replays, Tab coaches backside or frontside spins, B slows the approach on\n"
-    "the jump line, G on the title screen picks regular or goofy, H shows every\n"
-    "key, F11 full screen.\n"
+    "and brake, Space charges and pops, Up/Down flip, Q/E/Z/X/G grab (G a method\n"
+    "in a straight air, else the grab the hints name), Shift tweaks, F absorbs,\n"
+    "Esc pauses, P replays, Tab coaches backside or frontside spins, B slows the\n"
+    "approach on the jump line, G on the title screen picks regular or goofy,\n"
+    "H shows every key, F11 full screen.\n"
     "A game controller works too: see the manual page, quelvarin(6).\n"
     "\n"
     "  --test     check the music, run five scripted frames and exit: 0 when they\n"
@@ -80,7 +80,10 @@ static const char USAGE[] =
     "\n"
     "Environment:\n"
     "  QUELV_TEST_SHOTS  set with --test: write each frame as nativeN.ppm into the\n"
-    "                    program's folder\n";
+    "                    program's folder\n"
+    "  SDL_VIDEODRIVER, SDL_AUDIODRIVER\n"
+    "                    dummy: run without a display or a sound card (with no\n"
+    "                    display and no SDL_VIDEODRIVER the game says so, exit 3)\n";
 
 // Prints an answer to --help or --version; a text that cannot be written is an error, as a
 // full disk or a closed pipe must not pass for success.
