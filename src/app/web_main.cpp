@@ -71,6 +71,8 @@ static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*)
     int scancode = scancode_of(e->code);
     if (!game_running || scancode == 0)
         return EM_FALSE;
+    // keys the game does not read stay the browser's: F5 reloads, F12 opens its tools
+    bool game_key = scancode == SCANCODE_F11 || key_down_mask(scancode, false) != 0;
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) {
         if (scancode == SCANCODE_F11) {
             page_toggle_fullscreen(); // within the key's own handler, as the browser asks
@@ -83,7 +85,7 @@ static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*)
     }
     // the browser's own use of the game's keys (Space scrolls, Tab moves the focus) waits while
     // the game plays; with Ctrl, Alt or the system key they stay the browser's
-    return !(e->ctrlKey || e->altKey || e->metaKey) || type == EMSCRIPTEN_EVENT_KEYUP;
+    return game_key && (!(e->ctrlKey || e->altKey || e->metaKey) || type == EMSCRIPTEN_EVENT_KEYUP);
 }
 
 // A page that loses the focus gets no key-ups: forget the held keys, and pause a run.

@@ -186,6 +186,28 @@ async function fullScreenAndTaps() {
       window.dispatchEvent(new KeyboardEvent("keyup", key));
     });
     await waitFor(page, () => Module._web_status(0) === 1, null, 5);
+    // the game's keys are kept from the browser; the others stay its own (F5 reloads, F12 opens
+    // its tools, digits and Backspace reach the page)
+    const keys = [
+      ["Space", true],
+      ["Tab", true],
+      ["ArrowUp", true],
+      ["ShiftLeft", true],
+      ["F5", false],
+      ["F12", false],
+      ["Digit1", false],
+      ["Backspace", false],
+    ];
+    for (const [code, kept] of keys) {
+      const prevented = await page.evaluate((c) => {
+        const down = new KeyboardEvent("keydown", { code: c, bubbles: true, cancelable: true });
+        const up = new KeyboardEvent("keyup", { code: c, bubbles: true, cancelable: true });
+        window.dispatchEvent(down);
+        window.dispatchEvent(up);
+        return [down.defaultPrevented, up.defaultPrevented];
+      }, code);
+      assert.deepStrictEqual(prevented, [kept, kept], code);
+    }
   });
 }
 
