@@ -260,7 +260,9 @@ struct MarchFrame {
 // loops in two instructions each instead of reading them where they were kept.
 static inline __m128 opaque(__m128 v)
 {
+#if defined(__x86_64__) || defined(__i386__)
     asm("" : "+x"(v));
+#endif
     return v;
 }
 
