@@ -2,15 +2,18 @@
 # The set-up commands' installer: comments and blank lines of the lists are skipped, installed
 # packages are left alone, and a user who is not root is told the one line to run.
 set -u
-installer="$(cd "$(dirname "$0")/.." && pwd)/dist/install-packages"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# a copy the other user can reach: the tree may lie in root's home
+installer=$work/install-packages
+cp "$(dirname "$0")/../dist/install-packages" "$installer"
 fail() { echo "package lists: $*"; exit 1; }
 printf '# a comment\n\nbash  coreutils # installed, with a comment after them\nquelvarin-no-such-package\n' > "$work/a"
 printf 'quelvarin-no-such-package-either\n# bash\n' > "$work/b"
 printf 'bash\n' > "$work/installed"
 chmod 755 "$work"
 chmod 644 "$work"/*
+chmod 755 "$installer"
 # as a user who is not root, also when the tests run as root
 as_user() {
   if [ "$(id -u)" = 0 ]; then
