@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "game/game.h"
 #include "render/render.h"
@@ -443,8 +444,8 @@ template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const Qu
     __m128i j = s.bottom, k = _mm_setzero_si128();
     __m128i cell = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(j, 4), _mm_slli_epi32(j, 2)), _mm_add_epi32(_mm_set1_epi32(g0), _mm_setr_epi32(0, 1, 2, 3)));
     NearRows& nr = near_rows;
-    for (int i = nr.count, end = nr.count + 4 * longest; i < end; i += 4) {
-        const __m128i live = _mm_cmpgt_epi32(evaluations, k);
+    // the k-th row of every lane; lanes whose span has run out write to the spare cell
+    auto queue_row = [&](int i, auto checked) {
         __m128 q = clamp4(_mm_div_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(j), half), s.Y), s.span), zero, one);
         __m128 r = _mm_add_ps(s.d, _mm_mul_ps(s.dD, q));
         _mm_store_ps(nr.depth + i, r);
@@ -457,15 +458,33 @@ template <bool PARK, bool PAINTED, bool DOUBLES> static void queue_rows(const Qu
         // a second row when doubling and the row above still belongs to the span; a row that
         // is not doubled writes itself twice
         const __m128i doubled = _mm_and_si128(twice, _mm_cmpgt_epi32(j, s.top));
-        _mm_store_si128((__m128i*)(nr.cell + i), select4i(live, cell, spare));
-        if constexpr (DOUBLES) {
-            _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, _mm_add_epi32(cell, _mm_and_si128(doubled, up)), spare));
-            _mm_store_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, s.step), s.d), r));
+        const __m128i upper = _mm_add_epi32(cell, _mm_and_si128(doubled, up));
+        if constexpr (decltype(checked)::value) {
+            const __m128i live = _mm_cmpgt_epi32(evaluations, k);
+            _mm_store_si128((__m128i*)(nr.cell + i), select4i(live, cell, spare));
+            if constexpr (DOUBLES)
+                _mm_store_si128((__m128i*)(nr.upper_cell + i), select4i(live, upper, spare));
+            k = _mm_sub_epi32(k, _mm_set1_epi32(-1));
+        } else {
+            _mm_store_si128((__m128i*)(nr.cell + i), cell);
+            if constexpr (DOUBLES)
+                _mm_store_si128((__m128i*)(nr.upper_cell + i), upper);
         }
+        if constexpr (DOUBLES)
+            _mm_store_ps(nr.upper_depth + i, select4(_mm_castsi128_ps(doubled), _mm_min_ps(_mm_add_ps(r, s.step), s.d), r));
         j = _mm_sub_epi32(j, stride);
         cell = _mm_sub_epi32(cell, row_stride);
-        k = _mm_sub_epi32(k, _mm_set1_epi32(-1));
-    }
+    };
+    // while every lane still has rows, none needs the spare cell
+    __m128i least = _mm_min_epi16(evaluations, _mm_shuffle_epi32(evaluations, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int shortest = _mm_cvtsi128_si32(least);
+    int i = nr.count;
+    for (const int all = nr.count + 4 * shortest; i < all; i += 4)
+        queue_row(i, std::false_type{});
+    k = _mm_set1_epi32(shortest);
+    for (const int end = nr.count + 4 * longest; i < end; i += 4)
+        queue_row(i, std::true_type{});
     nr.count += 4 * longest;
 }
 
