@@ -2,10 +2,12 @@
 // and fades, the reduced tree levels, the chairlift's reach and the rails' side face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 #include "app/assets.h"
 #include "render_fixture.h"
+#include "world/course.h"
 
 // 320 x 180 frame of one colour at depth 500, eye at the origin 2 m up, focal 100.
 static void blank_view()
@@ -334,4 +336,71 @@ TEST(ScenerySpans, TheObjectPassInBandsKeepsEveryObjectsBytes)
     object_count = 0;
     course_index = 0;
     park_sunset = false;
+}
+
+// Where trees crowd, the pass leaves out what a nearer tree at full fade will cover with its
+// fully opaque texels; the bytes must stay those of drawing every object whole, in order. A
+// fixture of big trees over the whole frame, with farther trees of each level partly behind
+// them, a rock whose looser depth test lets it show through in front of them, a tree fading
+// out near the eye that must not hide anything, and a pole; then the real courses' forests.
+TEST(ScenerySpans, CrowdedBandsKeepTheBytesOfDrawingEveryObjectWhole)
+{
+    ASSERT_TRUE(load_baked());
+    sprite_levels_ready = false;
+    fixture_field(0.0f, 0.0f, 170);
+    const SceneObject table[] = {
+        {OBJ_TREE, 6.0f, 60.0f, 30.0f, 12.0f, -1.0f, 0.0f, 0}, // level 2
+        {OBJ_TREE, -4.0f, 30.0f, 20.0f, 9.0f, -1.0f, 0.0f, 1}, // level 1
+        {OBJ_ROCK, 1.0f, 8.0f, 3.0f, 10.0f, -1.0f, 0.0f, 0},   // sinks 3.1 m into what lies before it
+        {OBJ_TREE, -3.0f, 7.0f, 18.0f, 16.0f, -1.0f, 0.0f, 2}, // level 0 from here on
+        {OBJ_POLE, 0.5f, 6.5f, 1.8f, 0.1f, 0.0f, 0.0f, 1},
+        {OBJ_TREE, 4.0f, 6.0f, 18.0f, 16.0f, -1.0f, 0.0f, 1},
+        {OBJ_TREE, -1.0f, 5.0f, 20.0f, 16.0f, -1.0f, 0.0f, 0},
+        {OBJ_TREE, 2.0f, 3.0f, 10.0f, 6.0f, -1.0f, 0.0f, 2},   // fading out: hides nothing whole
+    };
+    const int n = (int)(sizeof(table) / sizeof(table[0]));
+    for (int course = 0; course < 3; course++) {
+        course_index = course;
+        for (int i = 0; i < n; i++)
+            objects[i] = table[i];
+        object_count = n;
+        uint64_t hashes[2];
+        for (int pass = 0; pass < 2; pass++) {
+            patterned_view();
+            if (pass == 0)
+                for (int i = 0; i < n; i++)
+                    draw_object(objects[i]);
+            else
+                draw_objects();
+            hashes[pass] = frame_hash();
+        }
+        EXPECT_EQ(hashes[1], hashes[0]) << course;
+    }
+    object_count = 0;
+    course_index = 0;
+
+    // the courses as built, each view's terrain and sky drawn first
+    struct View { int course; float dx, z; int w, h; } views[] = {
+        {1, 0.0f, 700.0f, 1280, 720}, {1, 8.0f, 880.0f, 960, 540}, {0, 14.0f, 420.0f, 1280, 720},
+        {0, -10.0f, 300.0f, 640, 360}, {2, 2.0f, 30.0f, 1280, 720}};
+    static uint32_t colours[1280 * 720];
+    static float depths[1280 * 720];
+    for (const View& v : views) {
+        generate_course(v.course);
+        rider = fixture_rider(course_centre_x(v.z) + v.dx, v.z);
+        replay_count = 0;
+        compose_scene(v.w, v.h, 0, 0); // the camera
+        render_terrain();
+        draw_sky();
+        const int pixels = v.w * v.h;
+        std::copy(frame_buffer, frame_buffer + pixels, colours);
+        std::copy(depth_buffer, depth_buffer + pixels, depths);
+        for (int i = 0; i < object_count; i++)
+            draw_object(objects[i]);
+        const uint64_t whole = frame_hash();
+        std::copy(colours, colours + pixels, frame_buffer);
+        std::copy(depths, depths + pixels, depth_buffer);
+        draw_objects();
+        EXPECT_EQ(frame_hash(), whole) << v.course << " at " << v.z;
+    }
 }

@@ -13,6 +13,10 @@ uint32_t tree_level2[TREE_VARIANTS * TREE_L2_WIDTH * TREE_L2_HEIGHT];
 int16_t tree_row_first[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 int16_t tree_row_end[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 bool sprite_levels_ready = false;
+// Longest run of fully opaque texels in each tree image row (first >= end: none). A nearer
+// tree at full fade overwrites whatever farther sprites leave under such a run.
+static int16_t tree_row_solid_first[3][TREE_VARIANTS][TREE_L0_HEIGHT];
+static int16_t tree_row_solid_end[3][TREE_VARIANTS][TREE_L0_HEIGHT];
 // Levels 1 and 2 under the mountain's tint, made when the tint changes: most tree pixels come
 // from them, and a texel tinted once costs nothing per pixel. Alpha stays as it was.
 static uint32_t tinted_level1[TREE_VARIANTS * TREE_L1_WIDTH * TREE_L1_HEIGHT];
@@ -35,6 +39,7 @@ static TintedRows tinted_rock_rows = {tinted_rock, tinted_rock_scale, nullptr};
 static constexpr uint32_t OPAQUE_ALPHA = 45;     // texels at or below this are holes
 static constexpr float NEAR_LIMIT = 0.33f;
 static constexpr float FAR_LIMIT = 225.0f;
+static constexpr float FULL_FADE_DEPTH = FAR_LIMIT - 38.0f; // sprites nearer are not faded
 static constexpr float LEVEL0_WIDTH = 228.0f;    // pixels from which level 0 is sharper than level 1
 static constexpr float LEVEL1_WIDTH = 55.0f;
 
@@ -133,6 +138,39 @@ static void reduce_level(const uint32_t* src, int src_stride, uint32_t* dst, int
         }
 }
 
+// The longest run of texels with alpha 255 in one image row.
+static void solid_run(const uint32_t* row, int width, int16_t& first, int16_t& end)
+{
+    int best = 0, best_first = 0;
+    for (int x = 0; x < width;) {
+        if (row[x] >> 24 != 255) {
+            x++;
+            continue;
+        }
+        int e = x + 1;
+        while (e < width && row[e] >> 24 == 255)
+            e++;
+        if (e - x > best)
+            best = e - x, best_first = x;
+        x = e;
+    }
+    first = (int16_t)best_first;
+    end = (int16_t)(best_first + best);
+}
+
+static void build_solid_runs()
+{
+    const uint32_t* atlas = (const uint32_t*)asset_block(1);
+    const uint32_t* images[3] = {atlas, tree_level1, tree_level2};
+    const int widths[3] = {TREE_L0_WIDTH, TREE_L1_WIDTH, TREE_L2_WIDTH};
+    const int heights[3] = {TREE_L0_HEIGHT, TREE_L1_HEIGHT, TREE_L2_HEIGHT};
+    for (int level = 0; level < 3; level++)
+        for (int v = 0; v < TREE_VARIANTS; v++)
+            for (int y = 0; y < heights[level]; y++)
+                solid_run(images[level] + y * TREE_VARIANTS * widths[level] + v * widths[level], widths[level],
+                          tree_row_solid_first[level][v][y], tree_row_solid_end[level][v][y]);
+}
+
 void build_sprite_levels()
 {
     const uint32_t* atlas = (const uint32_t*)asset_block(1);
@@ -146,6 +184,7 @@ void build_sprite_levels()
                  TREE_L1_HEIGHT, 1);
     reduce_level(tree_level1, TREE_VARIANTS * TREE_L1_WIDTH, tree_level2, TREE_VARIANTS * TREE_L2_WIDTH, TREE_L2_WIDTH,
                  TREE_L2_HEIGHT, 2);
+    build_solid_runs();
     tinted_scale = 0;
     sprite_levels_ready = true;
 }
@@ -232,6 +271,8 @@ struct SpriteImage {
     int32_t width, height;  // of one variant
     const int16_t* first;   // row extents, trees only
     const int16_t* end;
+    const int16_t* solid_first; // longest fully opaque run of each row, trees only
+    const int16_t* solid_end;
 };
 
 int32_t tree_level(float f)
@@ -250,17 +291,20 @@ uint32_t sprite_fade(float d)
 static SpriteImage sprite_image(const SceneObject& o, float f)
 {
     if (o.kind == OBJ_ROCK)
-        return {(const uint32_t*)asset_block(2), ROCK_WIDTH, ROCK_WIDTH, ROCK_HEIGHT, nullptr, nullptr};
+        return {(const uint32_t*)asset_block(2), ROCK_WIDTH, ROCK_WIDTH, ROCK_HEIGHT, nullptr, nullptr, nullptr, nullptr};
     int v = o.tag < 0 ? 0 : (o.tag >= TREE_VARIANTS ? TREE_VARIANTS - 1 : o.tag);
     int level = tree_level(f);
     if (level == 0)
         return {(const uint32_t*)asset_block(1) + v * TREE_L0_WIDTH, TREE_VARIANTS * TREE_L0_WIDTH, TREE_L0_WIDTH,
-                TREE_L0_HEIGHT, tree_row_first[0][v], tree_row_end[0][v]};
+                TREE_L0_HEIGHT, tree_row_first[0][v], tree_row_end[0][v],
+                tree_row_solid_first[0][v], tree_row_solid_end[0][v]};
     if (level == 1)
         return {tree_level1 + v * TREE_L1_WIDTH, TREE_VARIANTS * TREE_L1_WIDTH, TREE_L1_WIDTH, TREE_L1_HEIGHT,
-                tree_row_first[1][v], tree_row_end[1][v]};
+                tree_row_first[1][v], tree_row_end[1][v],
+                tree_row_solid_first[1][v], tree_row_solid_end[1][v]};
     return {tree_level2 + v * TREE_L2_WIDTH, TREE_VARIANTS * TREE_L2_WIDTH, TREE_L2_WIDTH, TREE_L2_HEIGHT,
-            tree_row_first[2][v], tree_row_end[2][v]};
+            tree_row_first[2][v], tree_row_end[2][v],
+                tree_row_solid_first[2][v], tree_row_solid_end[2][v]};
 }
 
 // Tint of the mountain's light: per channel (scale c + bias) >> 8, or none.
@@ -308,7 +352,7 @@ static const uint32_t* tinted_rows(TintedRows& rows, const uint32_t* image, int 
 }
 
 // Row r of the copy, width texels, under the tint.
-static inline void tinted_row(TintedRows& rows, int r, int width, const SpriteLight& light)
+static inline void tinted_row(TintedRows& rows, int r, int width, SpriteLight light)
 {
     if (rows.row_scale[r] == light.scale)
         return;
@@ -437,8 +481,9 @@ static inline __attribute__((always_inline)) void sprite_group(const SpanLanes& 
 // Screen columns [a, b) of one sprite row whose texels are src[texel_column[x]], four at a
 // time. Every channel step stays below 65536, so 16-bit lanes give the scalar rule's bits:
 // haze and fade blends (c w + e (256 - w)) >> 8.
-static void sprite_span(const SpriteShade& s, const SpanLanes& k, const uint32_t* src, uint32_t* fb, float* db, int a,
-                        int b, int row_width)
+static inline __attribute__((always_inline)) void sprite_span(const SpriteShade& s, const SpanLanes& k,
+                                                              const uint32_t* src, const int32_t* texel_column,
+                                                              uint32_t* fb, float* db, int a, int b, int row_width)
 {
     int x = a;
     for (; x + 8 <= b; x += 8) { // two groups a step: half the loop's own work
@@ -459,88 +504,138 @@ static void sprite_span(const SpriteShade& s, const SpanLanes& k, const uint32_t
         sprite_pixel(s, src[texel_column[x]], fb + x, db + x);
 }
 
-// Rows [row_lo, row_hi) of a tree or rock sprite.
-static void draw_sprite(const SceneObject& o, float d, float L, float f, float yt, float h, int row_lo, int row_hi)
-{
-    const bool tree = o.kind == OBJ_TREE;
-    if (tree && !sprite_levels_ready)
-        build_sprite_levels();
-    const SpriteImage img = sprite_image(o, f);
-    const int32_t W = render_width, H = render_height;
-    const float top = yt + (tree ? 0.035f : 0.18f) * h; // sunk into the snow
-    int x0 = table_index(L, W + 1), x1 = table_index(L + f, W + 1);
-    int y0 = table_index(top, H + 1), y1 = table_index(top + h, H + 1);
-    y0 = y0 > row_lo ? y0 : row_lo;
-    y1 = y1 < row_hi ? y1 : row_hi;
-    if (x0 >= x1 || y0 >= y1)
-        return;
-
+// What the rows of one sprite in one band of rows share.
+struct SpriteDraw {
     SpriteShade s;
+    SpanLanes lanes;
+    SpriteImage img;
+    const uint32_t* pixels; // tinted when the light tints
+    TintedRows* rows;       // level 0 and the rock under a tint: rows made on demand
+    float L, f, top, sy, per_texel;
+    int32_t x0, x1, y0, y1;
+    const int32_t* columns; // image column of each screen column x, at columns[x]
+    const int16_t* starts;  // first screen column of each image column and of the width
+    bool tree, narrow, mirrored;
+};
+
+// The sprite's share of rows [row_lo, row_hi); false when it draws nothing there.
+static inline __attribute__((always_inline)) bool sprite_draw(SpriteDraw& g, const SceneObject& o, float d, float L, float f, float yt, float h, int row_lo,
+                        int row_hi)
+{
+    g.tree = o.kind == OBJ_TREE;
+    if (g.tree && !sprite_levels_ready)
+        build_sprite_levels();
+    g.img = sprite_image(o, f);
+    const int32_t W = render_width, H = render_height;
+    g.top = yt + (g.tree ? 0.035f : 0.18f) * h; // sunk into the snow
+    g.x0 = table_index(L, W + 1), g.x1 = table_index(L + f, W + 1);
+    int y0 = table_index(g.top, H + 1), y1 = table_index(g.top + h, H + 1);
+    g.y0 = y0 > row_lo ? y0 : row_lo;
+    g.y1 = y1 < row_hi ? y1 : row_hi;
+    if (g.x0 >= g.x1 || g.y0 >= g.y1)
+        return false;
+
+    SpriteShade& s = g.s;
     s.A = sprite_fade(d);
     if (s.A == 0)
-        return;
+        return false;
     s.d = d;
     s.light = sprite_light();
     // under a tint every texel comes from a tinted copy; level 0 and the rock are made a row
     // at a time, before each row is drawn
-    const uint32_t* pixels = img.pixels;
-    TintedRows* rows = nullptr;
+    g.pixels = g.img.pixels;
+    g.rows = nullptr;
     if (s.light.tinted) {
-        if (tree && tree_level(f) != 0) {
-            pixels = tinted_pixels(pixels, s.light);
+        if (g.tree && tree_level(f) != 0) {
+            g.pixels = tinted_pixels(g.pixels, s.light);
         } else {
-            const uint32_t* image = (const uint32_t*)asset_block(tree ? 1 : 2);
-            rows = tree ? &tinted_level0_rows : &tinted_rock_rows;
-            pixels = tinted_rows(*rows, image, img.height) + (pixels - image);
+            const uint32_t* image = (const uint32_t*)asset_block(g.tree ? 1 : 2);
+            g.rows = g.tree ? &tinted_level0_rows : &tinted_rock_rows;
+            g.pixels = tinted_rows(*g.rows, image, g.img.height) + (g.pixels - image);
         }
     }
     s.k = (uint32_t)(245.0f * limitf((d - 5.0f) / s.light.haze_depth, 0.0f, 0.95f));
-    s.hidden = tree ? d - 0.85f : d - 0.31f * o.width;
-    const SpanLanes lanes = span_lanes(s);
-    const bool mirrored = !tree && o.tag != 0;
-    const float sx = (float)img.width / f, sy = (float)img.height / h;
-    {
-        // four columns at a time, the same single-precision steps as one at a time; the last
-        // group may fill the spares, which are set below
-        const __m128 left = _mm_set1_ps(L), scale = _mm_set1_ps(sx), last = _mm_set1_ps((float)(img.width - 1));
-        const __m128i flip = _mm_set1_epi32(mirrored ? img.width - 1 : 0), sign = _mm_set1_epi32(mirrored ? -1 : 0);
-        __m128 xs = _mm_add_ps(_mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps((float)x0));
-        for (int x = x0; x < x1; x += 4, xs = _mm_add_ps(xs, _mm_set1_ps(4.0f))) {
-            __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(xs, _mm_set1_ps(0.5f)), left), scale);
-            __m128i c = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), last));
-            // mirrored: (width - 1) - c, as flip + (c ^ -1) + 1
-            c = _mm_add_epi32(flip, _mm_sub_epi32(_mm_xor_si128(c, sign), sign));
-            _mm_storeu_si128((__m128i*)(texel_column + x), c);
-        }
-    }
-    texel_column[x1] = texel_column[x1 + 1] = texel_column[x1 + 2] = texel_column[x1 - 1];
-    const bool narrow = tree && f > 10.0f;
+    s.hidden = g.tree ? d - 0.85f : d - 0.31f * o.width;
+    g.lanes = span_lanes(s);
+    g.mirrored = !g.tree && o.tag != 0;
+    g.L = L;
+    g.f = f;
+    g.sy = (float)g.img.height / h;
+    g.narrow = g.tree && f > 10.0f;
     // tree images are a power of two wide, so this product rounds as the quotient would
     static_assert((TREE_L0_WIDTH & (TREE_L0_WIDTH - 1)) == 0 && (TREE_L1_WIDTH & (TREE_L1_WIDTH - 1)) == 0 &&
                   (TREE_L2_WIDTH & (TREE_L2_WIDTH - 1)) == 0);
-    const float per_texel = 1.0f / (float)img.width;
-    for (int y = y0; y < y1; y++) {
-        int r = (int)limitf(((float)y + 0.5f - top) * sy, 0.0f, (float)(img.height - 1));
-        int a = x0, b = x1;
-        if (narrow) {
-            int first = img.first[r], end = img.end[r];
-            if (first >= end)
-                continue;
-            // the row's opaque part, one pixel wider each side for the texel rounding
-            if (first > 0) {
-                float l = L - 1.0f + (float)first * f * per_texel;
-                if (l > (float)a)
-                    a = (int)l;
-            }
-            if (end < img.width) {
-                float e = L + 1.0f + (float)end * f * per_texel;
-                if (e < (float)b)
-                    b = (int)e;
-            }
-        }
-        if (rows)
-            tinted_row(*rows, r, img.stride, s.light);
-        sprite_span(s, lanes, pixels + r * img.stride, frame_buffer + y * W, depth_buffer + y * W, a, b, W);
+    g.per_texel = 1.0f / (float)g.img.width;
+    g.columns = texel_column;
+    g.starts = nullptr;
+    return true;
+}
+
+// Image column of every screen column x of the sprite into texel_column[x].
+static inline __attribute__((always_inline)) void sprite_columns(const SpriteDraw& g, int32_t* texel_column)
+{
+    // four columns at a time, the same single-precision steps as one at a time; the last
+    // group may fill the spares, which are set below
+    const float sx = (float)g.img.width / g.f;
+    const __m128 left = _mm_set1_ps(g.L), scale = _mm_set1_ps(sx), last = _mm_set1_ps((float)(g.img.width - 1));
+    const __m128i flip = _mm_set1_epi32(g.mirrored ? g.img.width - 1 : 0), sign = _mm_set1_epi32(g.mirrored ? -1 : 0);
+    __m128 xs = _mm_add_ps(_mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps((float)g.x0));
+    for (int x = g.x0; x < g.x1; x += 4, xs = _mm_add_ps(xs, _mm_set1_ps(4.0f))) {
+        __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(xs, _mm_set1_ps(0.5f)), left), scale);
+        __m128i c = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), last));
+        // mirrored: (width - 1) - c, as flip + (c ^ -1) + 1
+        c = _mm_add_epi32(flip, _mm_sub_epi32(_mm_xor_si128(c, sign), sign));
+        _mm_storeu_si128((__m128i*)(texel_column + x), c);
+    }
+    texel_column[g.x1] = texel_column[g.x1 + 1] = texel_column[g.x1 + 2] = texel_column[g.x1 - 1];
+}
+
+// Image row r and the columns [a, b) of screen row y that may hold texels above the
+// holes' alpha; false when the row has none.
+static inline __attribute__((always_inline)) bool sprite_row(const SpriteDraw& g, int y, int& r, int& a, int& b)
+{
+    r = (int)limitf(((float)y + 0.5f - g.top) * g.sy, 0.0f, (float)(g.img.height - 1));
+    a = g.x0, b = g.x1;
+    if (!g.narrow)
+        return true;
+    int first = g.img.first[r], end = g.img.end[r];
+    if (first >= end)
+        return false;
+    // the row's opaque part, one pixel wider each side for the texel rounding
+    if (first > 0) {
+        float l = g.L - 1.0f + (float)first * g.f * g.per_texel;
+        if (l > (float)a)
+            a = (int)l;
+    }
+    if (end < g.img.width) {
+        float e = g.L + 1.0f + (float)end * g.f * g.per_texel;
+        if (e < (float)b)
+            b = (int)e;
+    }
+    return true;
+}
+
+// Columns [a, b) of screen row y, image row r.
+static inline __attribute__((always_inline)) void sprite_row_span(const SpriteDraw& g, int y, int r, int a, int b)
+{
+    if (g.rows)
+        tinted_row(*g.rows, r, g.img.stride, g.s.light);
+    const int32_t W = render_width;
+    sprite_span(g.s, g.lanes, g.pixels + r * g.img.stride, g.columns, frame_buffer + y * W, depth_buffer + y * W, a,
+                b, W);
+}
+
+// Rows [row_lo, row_hi) of a tree or rock sprite.
+static void draw_sprite(const SceneObject& o, float d, float L, float f, float yt, float h, int row_lo, int row_hi)
+{
+    SpriteDraw g;
+    if (!sprite_draw(g, o, d, L, f, yt, h, row_lo, row_hi))
+        return;
+    sprite_columns(g, texel_column);
+    for (int y = g.y0; y < g.y1; y++) {
+        int r, a, b;
+        if (sprite_row(g, y, r, a, b))
+            sprite_row_span(g, y, r, a, b);
     }
 }
 
@@ -595,11 +690,201 @@ static ObjectOnScreen on_screen[MAX_OBJECTS];
 // The colour and depth rows of one band stay in a 512 KiB L2 cache with room for the texels,
 // so the overdraw of a forest reads and writes them there rather than in memory.
 static constexpr int32_t BAND_BYTES = 256 * 1024;
+static constexpr int32_t MAX_BAND_ROWS = BAND_BYTES / (320 * 8) + 1; // at the narrowest frame
+static constexpr int32_t COVER_WORDS = MAX_RENDER_WIDTH / 64 + 1;
+
+// Pixels of the band's rows that a nearer tree at full fade overwrites with a fully opaque
+// texel, one bit a pixel: farther sprites leave them alone. Whatever a farther sprite or
+// anything between would leave there, the nearer tree's depth test passes whenever the
+// farther one's would (trees sink less than 0.85 m into what lies before them), and its
+// texel replaces colour and depth alike.
+static uint64_t cover[MAX_BAND_ROWS][COVER_WORDS];
+
+// Sets bits [a, b) of a row.
+static inline void cover_set(uint64_t* row, int a, int b)
+{
+    if (a >= b)
+        return;
+    const int wa = a >> 6, wb = (b - 1) >> 6;
+    const uint64_t ma = ~0ull << (a & 63), mb = ~0ull >> (63 - ((b - 1) & 63));
+    if (wa == wb) {
+        row[wa] |= ma & mb;
+        return;
+    }
+    row[wa] |= ma;
+    for (int w = wa + 1; w < wb; w++)
+        row[w] = ~0ull;
+    row[wb] |= mb;
+}
+
+// The first column in [x, b) whose bit is set (SET) or clear, else b.
+template <bool SET>
+static inline int cover_next(const uint64_t* row, int x, int b)
+{
+    while (x < b) {
+        uint64_t w = SET ? row[x >> 6] : ~row[x >> 6];
+        w &= ~0ull << (x & 63);
+        if (w != 0) {
+            const int p = (x & ~63) + __builtin_ctzll(w);
+            return p < b ? p : b;
+        }
+        x = (x & ~63) + 64;
+    }
+    return b;
+}
+
+// A run of columns of one screen row left to draw, image row r.
+struct Piece {
+    int16_t y, r, a, b;
+};
+static constexpr int32_t MAX_PIECES = 1 << 15;
+static constexpr int MIN_CUT = 8; // columns
+static constexpr float CROWDED_BAND = 2.0f; // boxes per pixel of the band
+static Piece pieces[MAX_PIECES];
+
+// Image columns per screen column and screen columns per image column of the frame's
+// sprites, made when a crowded band first meets the sprite: they hold for all its bands.
+static constexpr int32_t COLUMN_POOL = 1 << 19, START_POOL = 1 << 18;
+static int32_t column_pool[COLUMN_POOL];
+static int16_t start_pool[START_POOL];
+static int32_t columns_used, starts_used;
+static int32_t object_columns[MAX_OBJECTS]; // offset in column_pool, -1 = not made
+static int32_t object_starts[MAX_OBJECTS];
+
+// The band's objects, nearest last, with their shares of its rows and their pieces.
+static int32_t band_objects[MAX_OBJECTS];
+static SpriteDraw band_draws[MAX_OBJECTS];
+static int32_t piece_first[MAX_OBJECTS], piece_end[MAX_OBJECTS];
+
+// One band of rows: nearest object first, each sprite row's columns that no nearer tree
+// covers become pieces; then farthest first, the pieces are drawn. False when the pieces
+// would not fit (the band is then drawn whole).
+static bool cut_band(int32_t count, int32_t band_lo)
+{
+    int32_t used = 0;
+    float cover_hidden = -INFINITY; // the most any cover's tree lets stand before it
+    for (int32_t k = count - 1; k >= 0; k--) {
+        SpriteDraw& g = band_draws[k];
+        piece_first[k] = used;
+        piece_end[k] = used;
+        if (!is_sprite(*on_screen[band_objects[k]].o))
+            continue;
+        // a sprite whose own depth test is looser than a cover's keeps its pixels there
+        const bool cut = g.s.hidden >= cover_hidden;
+        const bool covers = g.tree && g.s.A == 256 && g.img.solid_first != nullptr;
+        const int32_t i = band_objects[k];
+        if (object_columns[i] < 0) {
+            if (columns_used + (g.x1 - g.x0) + 3 > COLUMN_POOL || starts_used + g.img.width + 1 > START_POOL)
+                return false;
+            object_columns[i] = columns_used - g.x0;
+            columns_used += g.x1 - g.x0 + 3;
+            int32_t* columns = column_pool + object_columns[i];
+            sprite_columns(g, columns);
+            if (g.tree) {
+                // image columns grow with screen columns: the first screen column of each
+                int16_t* starts = start_pool + starts_used;
+                object_starts[i] = starts_used;
+                starts_used += g.img.width + 1;
+                int c = 0;
+                for (int x = g.x0; x < g.x1; x++)
+                    for (const int t = columns[x]; c <= t; c++)
+                        starts[c] = (int16_t)x;
+                for (; c <= g.img.width; c++)
+                    starts[c] = (int16_t)g.x1;
+            }
+        }
+        g.columns = column_pool + object_columns[i];
+        const int16_t* starts = g.tree ? start_pool + object_starts[i] : nullptr;
+        for (int y = g.y1 - 1; y >= g.y0; y--) {
+            int r, a, b;
+            if (!starts) {
+                sprite_row(g, y, r, a, b);
+            } else {
+                // only the columns whose texels lie within the row's extent
+                r = (int)limitf(((float)y + 0.5f - g.top) * g.sy, 0.0f, (float)(g.img.height - 1));
+                a = starts[g.img.first[r]];
+                b = starts[g.img.end[r] > g.img.first[r] ? g.img.end[r] : g.img.first[r]];
+            }
+            if (a >= b)
+                continue;
+            uint64_t* row = cover[y - band_lo];
+            if (used + (b - a) / 2 + 2 > MAX_PIECES)
+                return false;
+            // covered columns at either end are left out; within, only runs that save more
+            // than a split costs
+            int start = a;
+            for (int x = a; cut;) {
+                const int c = cover_next<true>(row, x, b);
+                if (c >= b)
+                    break;
+                const int u = cover_next<false>(row, c, b);
+                if (c == start || u >= b || u - c >= MIN_CUT) {
+                    if (c > start)
+                        pieces[used++] = {(int16_t)y, (int16_t)r, (int16_t)start, (int16_t)c};
+                    start = u;
+                }
+                x = u;
+            }
+            if (start < b)
+                pieces[used++] = {(int16_t)y, (int16_t)r, (int16_t)start, (int16_t)b};
+            if (covers) {
+                const int c0 = g.img.solid_first[r], c1 = g.img.solid_end[r];
+                if (c0 < c1)
+                    cover_set(row, starts[c0], starts[c1]);
+            }
+        }
+        if (covers && g.s.hidden > cover_hidden)
+            cover_hidden = g.s.hidden;
+        piece_end[k] = used;
+    }
+    return true;
+}
+
+// Rows [lo, hi) of the band's objects, each sprite only where no nearer tree covers it, or
+// whole when the cuts do not fit their tables.
+static void draw_cut_band(int32_t count, int32_t lo, int32_t hi, int32_t words)
+{
+    int32_t kept = 0;
+    for (int32_t k = 0; k < count; k++) {
+        const ObjectOnScreen& s = on_screen[band_objects[k]];
+        if (is_sprite(*s.o) && !sprite_draw(band_draws[kept], *s.o, s.d, s.L, s.f, s.yt, s.h, lo, hi))
+            continue;
+        band_objects[kept++] = band_objects[k];
+    }
+    for (int32_t y = 0; y < hi - lo; y++)
+        for (int32_t w = 0; w < words; w++)
+            cover[y][w] = 0;
+    const bool cut = cut_band(kept, lo);
+    for (int32_t k = 0; k < kept; k++) {
+        const ObjectOnScreen& s = on_screen[band_objects[k]];
+        if (!is_sprite(*s.o)) {
+            draw_procedural(*s.o, s.d, s.L, s.f, s.yt, s.h, lo, hi);
+            continue;
+        }
+        // a copy the compiler may keep in registers: the span's stores could alias the table
+        SpriteDraw g = band_draws[k];
+        if (cut) {
+            for (int32_t p = piece_first[k]; p < piece_end[k]; p++)
+                sprite_row_span(g, pieces[p].y, pieces[p].r, pieces[p].a, pieces[p].b);
+            continue;
+        }
+        g.columns = texel_column;
+        sprite_columns(g, texel_column);
+        for (int y = g.y0; y < g.y1; y++) {
+            int r, a, b;
+            if (sprite_row(g, y, r, a, b))
+                sprite_row_span(g, y, r, a, b);
+        }
+    }
+}
 
 void draw_objects()
 {
     int32_t n = 0;
-    const int32_t H = render_height;
+    const int32_t W = render_width, H = render_height;
+    // the cuts hold only when no object is nearer than one after it
+    bool far_first = true;
+    float last_d = INFINITY;
     for (int32_t i = 0; i < object_count; i++) {
         const SceneObject& o = objects[i];
         ObjectOnScreen& s = on_screen[n];
@@ -607,20 +892,41 @@ void draw_objects()
         if (!in_range(o, s.d) || !object_box(o, s.d, s.L, s.f, s.yt, s.h))
             continue;
         s.o = &o;
+        far_first = far_first && s.d <= last_d;
+        last_d = s.d;
         // the sprite's rows begin below its box top, where it is sunk into the snow; a
         // little early costs only a call
         s.y0 = table_index(s.yt, H + 1);
         s.y1 = table_index(s.yt + s.h * (is_sprite(o) ? 1.2f : 1.0f) + 1.0f, H + 1);
         n++;
     }
-    int32_t band = BAND_BYTES / (render_width * 8);
+    for (int32_t i = 0; i < n; i++)
+        object_columns[i] = -1;
+    columns_used = starts_used = 0;
+    int32_t band = BAND_BYTES / (W * 8);
     band = band > 8 ? band : 8;
+    const int32_t words = (W + 63) / 64;
     for (int32_t lo = 0; lo < H; lo += band) {
         const int32_t hi = lo + band < H ? lo + band : H;
+        int32_t count = 0;
+        float boxes = 0.0f; // pixels of the band under boxes of trees that cover, overlaps counted again
         for (int32_t i = 0; i < n; i++) {
             const ObjectOnScreen& s = on_screen[i];
             if (s.y1 <= lo || s.y0 >= hi)
                 continue;
+            band_objects[count++] = i;
+            if (s.o->kind != OBJ_TREE || s.d < 4.2f || s.d > FULL_FADE_DEPTH)
+                continue;
+            const float left = limitf(s.L, 0.0f, (float)W), right = limitf(s.L + s.f, 0.0f, (float)W);
+            boxes += (right - left) * (float)((s.y1 < hi ? s.y1 : hi) - (s.y0 > lo ? s.y0 : lo));
+        }
+        // the cuts pay for their bookkeeping only where sprites crowd over one another
+        if (far_first && hi - lo <= MAX_BAND_ROWS && boxes >= CROWDED_BAND * (float)(W * (hi - lo))) {
+            draw_cut_band(count, lo, hi, words);
+            continue;
+        }
+        for (int32_t k = 0; k < count; k++) {
+            const ObjectOnScreen& s = on_screen[band_objects[k]];
             if (is_sprite(*s.o))
                 draw_sprite(*s.o, s.d, s.L, s.f, s.yt, s.h, lo, hi);
             else
