@@ -513,6 +513,7 @@ struct SpriteDraw {
     TintedRows* rows;       // level 0 and the rock under a tint: rows made on demand
     float L, f, top, sy, per_texel;
     int32_t x0, x1, y0, y1;
+    int32_t rows_lo, rows_hi; // all its rows, unclipped by the band
     const int32_t* columns; // image column of each screen column x, at columns[x]
     const int16_t* starts;  // first screen column of each image column and of the width
     bool tree, narrow, mirrored;
@@ -529,9 +530,9 @@ static inline __attribute__((always_inline)) bool sprite_draw(SpriteDraw& g, con
     const int32_t W = render_width, H = render_height;
     g.top = yt + (g.tree ? 0.035f : 0.18f) * h; // sunk into the snow
     g.x0 = table_index(L, W + 1), g.x1 = table_index(L + f, W + 1);
-    int y0 = table_index(g.top, H + 1), y1 = table_index(g.top + h, H + 1);
-    g.y0 = y0 > row_lo ? y0 : row_lo;
-    g.y1 = y1 < row_hi ? y1 : row_hi;
+    g.rows_lo = table_index(g.top, H + 1), g.rows_hi = table_index(g.top + h, H + 1);
+    g.y0 = g.rows_lo > row_lo ? g.rows_lo : row_lo;
+    g.y1 = g.rows_hi < row_hi ? g.rows_hi : row_hi;
     if (g.x0 >= g.x1 || g.y0 >= g.y1)
         return false;
 
@@ -753,7 +754,8 @@ static int32_t object_starts[MAX_OBJECTS];
 
 // The band's objects, nearest last, with their shares of its rows and their pieces.
 static int32_t band_objects[MAX_OBJECTS];
-static SpriteDraw band_draws[MAX_OBJECTS];
+static SpriteDraw band_draws[MAX_OBJECTS]; // by place in on_screen
+static uint8_t draw_made[MAX_OBJECTS];      // 0 not yet, 1 made, 2 draws nothing
 static int32_t piece_first[MAX_OBJECTS], piece_end[MAX_OBJECTS];
 
 // One band of rows: nearest object first, each sprite row's columns that no nearer tree
@@ -764,7 +766,7 @@ static bool cut_band(int32_t count, int32_t band_lo)
     int32_t used = 0;
     float cover_hidden = -INFINITY; // the most any cover's tree lets stand before it
     for (int32_t k = count - 1; k >= 0; k--) {
-        SpriteDraw& g = band_draws[k];
+        SpriteDraw& g = band_draws[band_objects[k]];
         piece_first[k] = used;
         piece_end[k] = used;
         if (!is_sprite(*on_screen[band_objects[k]].o))
@@ -846,10 +848,21 @@ static void draw_cut_band(int32_t count, int32_t lo, int32_t hi, int32_t words)
 {
     int32_t kept = 0;
     for (int32_t k = 0; k < count; k++) {
-        const ObjectOnScreen& s = on_screen[band_objects[k]];
-        if (is_sprite(*s.o) && !sprite_draw(band_draws[kept], *s.o, s.d, s.L, s.f, s.yt, s.h, lo, hi))
-            continue;
-        band_objects[kept++] = band_objects[k];
+        const int32_t i = band_objects[k];
+        const ObjectOnScreen& s = on_screen[i];
+        if (is_sprite(*s.o)) {
+            // made in the first band that meets the sprite, for all its rows; then clipped
+            SpriteDraw& g = band_draws[i];
+            if (draw_made[i] == 0)
+                draw_made[i] = sprite_draw(g, *s.o, s.d, s.L, s.f, s.yt, s.h, 0, render_height) ? 1 : 2;
+            if (draw_made[i] == 2)
+                continue;
+            g.y0 = g.rows_lo > lo ? g.rows_lo : lo;
+            g.y1 = g.rows_hi < hi ? g.rows_hi : hi;
+            if (g.y0 >= g.y1)
+                continue;
+        }
+        band_objects[kept++] = i;
     }
     for (int32_t y = 0; y < hi - lo; y++)
         for (int32_t w = 0; w < words; w++)
@@ -862,7 +875,7 @@ static void draw_cut_band(int32_t count, int32_t lo, int32_t hi, int32_t words)
             continue;
         }
         // a copy the compiler may keep in registers: the span's stores could alias the table
-        SpriteDraw g = band_draws[k];
+        SpriteDraw g = band_draws[band_objects[k]];
         if (cut) {
             for (int32_t p = piece_first[k]; p < piece_end[k]; p++)
                 sprite_row_span(g, pieces[p].y, pieces[p].r, pieces[p].a, pieces[p].b);
@@ -900,8 +913,10 @@ void draw_objects()
         s.y1 = table_index(s.yt + s.h * (is_sprite(o) ? 1.2f : 1.0f) + 1.0f, H + 1);
         n++;
     }
-    for (int32_t i = 0; i < n; i++)
+    for (int32_t i = 0; i < n; i++) {
         object_columns[i] = -1;
+        draw_made[i] = 0;
+    }
     columns_used = starts_used = 0;
     int32_t band = BAND_BYTES / (W * 8);
     band = band > 8 ? band : 8;
