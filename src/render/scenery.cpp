@@ -740,7 +740,7 @@ struct Piece {
 };
 static constexpr int32_t MAX_PIECES = 1 << 15;
 static constexpr int MIN_CUT = 8; // columns
-static constexpr float CROWDED_BAND = 2.0f; // boxes per pixel of the band
+static constexpr float CROWDED_BAND = 0.5f; // boxes per pixel of the band
 static Piece pieces[MAX_PIECES];
 
 // Image columns per screen column and screen columns per image column of the frame's
