@@ -351,7 +351,8 @@ TEST(ScenerySpans, CrowdedBandsKeepTheBytesOfDrawingEveryObjectWhole)
     const SceneObject table[] = {
         {OBJ_TREE, 6.0f, 60.0f, 30.0f, 12.0f, -1.0f, 0.0f, 0}, // level 2
         {OBJ_TREE, -4.0f, 30.0f, 20.0f, 9.0f, -1.0f, 0.0f, 1}, // level 1
-        {OBJ_ROCK, 1.0f, 8.0f, 3.0f, 10.0f, -1.0f, 0.0f, 0},   // sinks 3.1 m into what lies before it
+        {OBJ_ROCK, 11.0f, 9.5f, 3.0f, 10.0f, -1.0f, 0.0f, 0},   // sinks 3.1 m into what lies before it,
+        {OBJ_TREE, 11.0f, 8.0f, 18.0f, 12.0f, -1.0f, 0.0f, 1},  // so it shows on the 7 m band, this tree not
         {OBJ_TREE, -3.0f, 7.0f, 18.0f, 16.0f, -1.0f, 0.0f, 2}, // level 0 from here on
         {OBJ_POLE, 0.5f, 6.5f, 1.8f, 0.1f, 0.0f, 0.0f, 1},
         {OBJ_TREE, 4.0f, 6.0f, 18.0f, 16.0f, -1.0f, 0.0f, 1},
