@@ -749,6 +749,9 @@ static constexpr int32_t COLUMN_POOL = 1 << 19, START_POOL = 1 << 18;
 static int32_t column_pool[COLUMN_POOL];
 static int16_t start_pool[START_POOL];
 static int32_t columns_used, starts_used;
+// a sprite's columns are indexed by screen column from its own start, so runs begin past the
+// widest frame: the start less the first column stays inside the pool
+static constexpr int32_t COLUMN_BASE = MAX_RENDER_WIDTH + 1;
 static int32_t object_columns[MAX_OBJECTS]; // offset in column_pool, -1 = not made
 static int32_t object_starts[MAX_OBJECTS];
 
@@ -917,7 +920,8 @@ void draw_objects()
         object_columns[i] = -1;
         draw_made[i] = 0;
     }
-    columns_used = starts_used = 0;
+    columns_used = COLUMN_BASE;
+    starts_used = 0;
     int32_t band = BAND_BYTES / (W * 8);
     band = band > 8 ? band : 8;
     const int32_t words = (W + 63) / 64;
