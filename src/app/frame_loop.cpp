@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "game/game.h"
 #include "render/targets.h"
+#include "ui/ui.h"
 
 void frame_render_size(int32_t* width, int32_t* height)
 {
@@ -23,6 +24,16 @@ void frame_render_size(int32_t* width, int32_t* height)
     }
     *width = w;
     *height = h;
+}
+
+void advance_frame(InputMask mask, uint32_t elapsed_ms, bool test_mode, int32_t test_frame)
+{
+    if (test_mode)
+        mask = test_script_mask(test_frame);
+    game_update(mask, (float)elapsed_ms * 0.001f);
+    int32_t w, h;
+    frame_render_size(&w, &h);
+    render_frame(w, h);
 }
 
 bool radio_self_check()

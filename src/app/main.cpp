@@ -223,13 +223,7 @@ int main(int argc, char** argv)
         uint32_t now = SDL_GetTicks();
         mask |= sample_keyboard(SDL_GetKeyboardState(nullptr));
         mask |= controller_mask(game_state == STATE_RIDING && !help_shown);
-        if (test_mode)
-            mask = test_script_mask(test_frame);
-        game_update(mask, (float)(uint32_t)(now - last_ticks) * 0.001f);
-
-        int32_t w, h;
-        frame_render_size(&w, &h);
-        render_frame(w, h);
+        advance_frame(mask, now - last_ticks, test_mode, test_frame);
 
         if (audio && SDL_GetQueuedAudioSize(audio) <= 4799) {
             audio_fill(scratch, 1536);

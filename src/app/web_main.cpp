@@ -186,13 +186,7 @@ static void frame()
         return;
     InputMask mask = keys_pressed | sample_keyboard(keys_held) | pads_mask(game_state == STATE_RIDING && !help_shown);
     keys_pressed = 0;
-    if (test_mode)
-        mask = test_script_mask(test_frame);
-    game_update(mask, (float)(uint32_t)(now - last_ticks) * 0.001f);
-
-    int32_t w, h;
-    frame_render_size(&w, &h);
-    render_frame(w, h);
+    advance_frame(mask, now - last_ticks, test_mode, test_frame);
 
     int queued = page_audio_queued(); // negative until the page has sound
     if (queued >= 0 && queued <= 4799) {
