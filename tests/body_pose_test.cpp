@@ -535,9 +535,11 @@ TEST_P(RiddenBoardTips, StayOutOfTheSnow)
     const MeshVertex* v = rider_vertices();
     uint32_t n = rider_vertex_count();
     // The tips' base is lit as the base: every tip vertex facing down lies below the deck line.
-    for (uint32_t i = 0; i < n; i++)
-        if (is_tip(v[i]) && v[i].normal.y < -0.26f)
+    for (uint32_t i = 0; i < n; i++) {
+        if (is_tip(v[i]) && v[i].normal.y < -0.26f) {
             ASSERT_LT(v[i].position.y, BOARD_DECK_Y) << "vertex " << i;
+        }
+    }
 
     TipTally t;
     if (c.ride == DEMONSTRATIONS) {
